@@ -1,0 +1,45 @@
+"""The generator refuses a faulty description, and says where."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+GENERATOR = pathlib.Path(__file__).parents[2] / "src" / "bmdataspec" / "generate.py"
+FIRST = "packet 1 a 1.0\n    x u8\n"
+
+# What follows the two lines of FIRST, the line at fault, and part of the message.
+FAULTS = [
+    ("    y u65", 3, "1 to 64 bits"),
+    ("    y f16", 3, "expected: NAME TYPE"),
+    ("    x u8", 3, "a second field x"),
+    ("    end u8", 3, "use the name end"),
+    ("    field_3..4 u8", 3, "field_3 is field number 2"),
+    ("    s sequence max 4\n        y u8\n    z u8", 5, "nothing can follow a sequence"),
+    ("    s sequence max 4\n        y u8[2]", 4, "no array"),
+    ("    s sequence max 4", 1, "has no field"),
+    ("packet 1 b 2.0", 3, "kind number 1 is taken"),
+    ("packet 3 b 2.0", 3, "kind number 2 is unused"),
+    ("packet 2 a 2.0", 3, "the name a is taken"),
+    ("packet 2 b 1.0", 3, "versions 0, 1"),
+    ("packet 2 b 1.1", 3, "must extend a"),
+    ("packet 2 b 2.0 extends a", 3, "no older version"),
+    ("packet 2 b 65536.0", 3, "65535"),
+]
+
+
+class Generator(unittest.TestCase):
+    def test_refuses_faults_with_file_and_line_and_writes_nothing(self):
+        for text, line, message in FAULTS:
+            with self.subTest(text), tempfile.TemporaryDirectory() as folder:
+                description, output = pathlib.Path(folder, "x.packets"), pathlib.Path(folder, "out")
+                description.write_text(FIRST + text)
+                run = subprocess.run([sys.executable, GENERATOR, output, description], capture_output=True, text=True)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(f"{description}:{line}: ", run.stderr)
+                self.assertIn(message, run.stderr)
+                self.assertFalse(output.exists())
+
+
+unittest.main()
