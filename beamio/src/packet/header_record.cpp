@@ -24,7 +24,7 @@ void header_record::store(header& view) const {
         view.build()[i] = build[i];
         view.serial()[i] = serial[i];
     }
-    view.id_list().count = count;
+    view.id_list().resize(count);
     for (size_t i = 0; i < count; ++i) {
         view.id_list()[i].version() = id_list[i].version;
         view.id_list()[i].id() = id_list[i].id;

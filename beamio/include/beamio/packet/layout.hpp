@@ -24,6 +24,8 @@ struct packet_layout {
     uint32_t max_elements; ///< the longest sequence that an instrument sends; received packets may be longer
 
     bool has_sequence() const { return element_bits != 0; }
+    /// The bit at which element `i` starts, which is also the length of a payload with `i` elements.
+    size_t element_start(size_t i) const { return fixed_bits + i * element_bits; }
 };
 
 /// Indexed by kind.

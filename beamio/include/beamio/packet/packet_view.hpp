@@ -121,6 +121,9 @@ public:
     /// One past the last word of the fixed part and of the elements accessed so far.
     const uint32_t* touched_end() const { return base + words_for(Start + uint64_t{touched} * Element::element_bits); }
 
+    /// Makes the first `new_count` elements, at most `size()`, the ones in use and accessed.
+    void resize(size_t new_count) { count = touched = new_count; }
+
     /// The number of elements in use, which iteration visits: `size()`, unless a writer lowers it.
     size_t count;
 
