@@ -1,0 +1,87 @@
+// The atmosphere and the correction tables, and what they do to an echo.
+// Which steps are in single precision is part of the result.
+
+#include "impl.hpp"
+
+namespace beamio {
+namespace {
+
+/// 20 / ln 10: from nepers to decibels.
+constexpr double decibels_per_neper = 8.68589;
+
+/// The value at `x`, which lies between the entries `i` and `i` + 1.
+float interpolate(const std::vector<float>& table, float delta, size_t i, double x) {
+    const float f = std::fmod(static_cast<float>(x), delta) / delta;
+    return (1 - f) * table[i] + f * table[i + 1];
+}
+
+/// Where the last entry of a table stands.
+float reach(const std::vector<float>& table, float delta) { return static_cast<float>(table.size() - 1) * delta; }
+
+} // namespace
+
+void pointcloud::on_atmosphere_2(const atmosphere_2& packet) {
+    temperature = packet.temperature();
+    pressure = packet.pressure();
+    rel_humidity = packet.rel_humidity();
+    rng_scale = packet.rng_scale();
+    pressure_sl = packet.pressure_sl();
+    group_velocity = packet.group_velocity();
+}
+
+void pointcloud::on_atmosphere_3(const atmosphere_3& packet) { attenuation = packet.attenuation() * 0.001; }
+
+void pointcloud::on_atmosphere_4(const atmosphere_4& packet) { wavelength = packet.wavelength() * 1e-9; }
+
+void pointcloud::on_arange_table(const arange_table& packet) {
+    arange_delta = packet.arange_delta();
+    arange.clear();
+    for (const auto& entry : packet.arange())
+        arange.push_back(entry.field_1());
+}
+
+void pointcloud::on_nrange_table(const nrange_table& packet) {
+    nrange_delta = static_cast<float>(range_unit * 2048);
+    nrange.clear();
+    for (const auto& entry : packet.nrange())
+        nrange.push_back(static_cast<float>(entry.field_1() * range_unit));
+}
+
+void pointcloud::on_reftab_table(const reftab_table& packet) {
+    refltab_delta = static_cast<float>(range_unit * 16777216 / packet.refltab_steps());
+    refltab.clear();
+    for (size_t i = 0; i + 1 < packet.refltab().size(); ++i)
+        refltab.push_back(static_cast<float>(-(packet.refltab()[i].field_1() * refl_unit)));
+}
+
+/// In range counts.
+double pointcloud::amplitude_corrected(int32_t range_count, uint16_t amplitude) const {
+    if (arange.empty() || amplitude == 0)
+        return range_count;
+    const double step = arange_delta / ampl_unit;
+    const auto i = table_index(amplitude / step, arange.size());
+    const bool applies = i && amplitude < static_cast<double>(arange.size() - 1) * step;
+    return range_count + (applies ? arange[*i] : 0.0);
+}
+
+double pointcloud::range_corrected(double range) const {
+    if (nrange.empty() || !(range > 0 && range < reach(nrange, nrange_delta)))
+        return range;
+    const auto i = interval_index(range / nrange_delta, nrange.size());
+    return i ? range + interpolate(nrange, nrange_delta, *i, range) : range;
+}
+
+float pointcloud::reflectance_at(double range, int16_t reflectance) const {
+    auto result = static_cast<float>(reflectance * refl_unit);
+    if (!refltab.empty())
+        range = std::abs(range);
+    if (!refltab.empty() && refltab_delta > 0) {
+        // Beyond the table, the signal falls with the square of the range.
+        const auto i = interval_index(range / refltab_delta, refltab.size());
+        result += i ? interpolate(refltab, refltab_delta, *i, range)
+                    : static_cast<float>(20 * std::log10(range / reach(refltab, refltab_delta))) + refltab.back();
+    }
+    return static_cast<float>(attenuation * range * decibels_per_neper) + result;
+}
+
+} // namespace beamio

@@ -1,0 +1,103 @@
+#include <support/expect.hpp>
+
+#include <beamio/pointcloud/systime_sync.hpp>
+
+namespace beamio::test {
+namespace {
+
+constexpr uint32_t second = 10'000'000;
+constexpr double period = 429.4967296;
+
+/// Locked at counter time 2 s, external time 101 s.
+systime_sync locked(double pulse_repetition_rate = not_a_number) {
+    systime_sync base;
+    base.pulse_repetition_rate = pulse_repetition_rate;
+    base.pps_sync(second, 100'000);
+    EXPECT_FALSE(base.synchronised);
+    base.pps_sync(2 * second, 101'000);
+    EXPECT_TRUE(base.synchronised);
+    return base;
+}
+
+TEST(time_base, counts_only_large_steps_back_as_overflows) {
+    systime_sync base;
+    EXPECT_DOUBLE_EQ(base.convert(400 * second).systime, 400);
+    EXPECT_DOUBLE_EQ(base.convert(300 * second).systime, 300);
+    EXPECT_DOUBLE_EQ(base.convert(second).systime, period + 1);
+    EXPECT_TRUE(std::isnan(base.convert(second).time));
+
+    base.configure(1, 1, 1, 1, 64, 1);
+    base.convert_hr(5);
+    EXPECT_EQ(base.convert_hr(4).systime, 4);
+    EXPECT_EQ(base.convert_hr(0).systime, 0x1p64);
+}
+
+TEST(time_base, the_plain_counter_is_as_wide_as_the_units_leave_it) {
+    const struct {
+        double hr_unit;
+        unsigned hr_bits;
+        double largest;
+    } cases[] = {{1.0 / 300, 16, 255}, {4, 16, 65535}, {0, 8, 255}, {not_a_number, 8, 255}, {1e-30, 64, 0}};
+    for (const auto& [hr_unit, hr_bits, largest] : cases) {
+        systime_sync base;
+        base.configure(1, 1, hr_unit, 1, hr_bits, 0);
+        EXPECT_EQ(base.convert(0xFFFFFFFF).systime, largest) << hr_unit;
+    }
+}
+
+TEST(time_base, extrapolates_from_the_last_good_point_before_the_shot) {
+    systime_sync base = locked();
+    EXPECT_DOUBLE_EQ(base.convert(2 * second + second / 2).time, 101.5);
+    EXPECT_DOUBLE_EQ(base.pps_sync(3 * second, 102'500).systime, 2); // disagrees
+    EXPECT_DOUBLE_EQ(base.pps_sync(3 * second, 101'000).time, 101);  // repeats
+    base.pps_sync(3 * second, 102'001);                              // the rate is the mean of 1 and 1.001
+    EXPECT_DOUBLE_EQ(base.convert(3 * second).time, 102);
+    EXPECT_DOUBLE_EQ(base.convert(4 * second).time, 103.0015);
+}
+
+TEST(time_base, loses_the_lock_after_a_limit_and_regains_it) {
+    for (const auto& [rate, limit] : {std::pair{double{not_a_number}, 1.5}, {1e6, 5.0}}) {
+        systime_sync base = locked(rate);
+        base.convert(static_cast<uint32_t>((1.99 + limit) * second));
+        EXPECT_TRUE(base.synchronised);
+        EXPECT_DOUBLE_EQ(base.convert(8 * second).time, 107);
+        EXPECT_TRUE(!base.synchronised && base.has_reference);
+        base.pps_sync(9 * second, 108'000);
+        EXPECT_FALSE(base.synchronised);
+        base.pps_sync(10 * second, 109'000);
+        EXPECT_TRUE(base.synchronised);
+    }
+}
+
+TEST(time_base, a_first_shot_from_before_the_overflow_gets_a_time_before_it) {
+    EXPECT_NEAR(locked().convert(0 - second).time, 98, 1e-9);
+
+    systime_sync base;
+    base.configure(1e-7, 0.001, 1e-7, 1e-6, 32, 0);
+    base.pps_sync_hr(second, 100'000'000);
+    base.pps_sync_hr(2 * second, 101'000'000);
+    EXPECT_NEAR(base.convert_hr(0 - second).systime, -1, 1e-9);
+}
+
+TEST(time_base, goes_on_across_midnight_the_weekend_and_an_overflow) {
+    for (const uint32_t wrap : {86'400'000u, 604'800'000u}) {
+        systime_sync base;
+        base.pps_sync(0 - second / 2, wrap - 400);
+        const auto [systime, time] = base.pps_sync(second / 2, 600);
+        EXPECT_TRUE(base.synchronised);
+        EXPECT_DOUBLE_EQ(systime, period + 0.5);
+        EXPECT_DOUBLE_EQ(time, wrap / 1000.0 + 0.6);
+    }
+}
+
+TEST(time_base, the_high_resolution_pair_is_stricter) {
+    systime_sync base;
+    base.pps_sync_hr(1'000'000'000'000, 86'399'500'000);
+    base.pps_sync_hr(2'000'000'000'000, 500'020);
+    EXPECT_FALSE(base.synchronised);
+    EXPECT_DOUBLE_EQ(base.pps_sync_hr(3'000'000'000'000, 1'500'025).time, 86401.500025);
+    EXPECT_TRUE(base.synchronised);
+}
+
+} // namespace
+} // namespace beamio::test
