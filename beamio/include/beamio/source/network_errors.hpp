@@ -1,0 +1,28 @@
+#pragma once
+
+#include <boost/system/system_error.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace beamio {
+
+/// A network connection was used after `cancel`.
+class cancelled : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
+/// A step of a `qstr_rconnection` failed.
+class qstrconn_error : public boost::system::system_error {
+public:
+    qstrconn_error(const boost::system::error_code& code, const std::string& context)
+        : system_error(code, context), message(context + ", code: " + std::to_string(code.value())) {}
+
+    const char* what() const noexcept override { return message.c_str(); }
+
+private:
+    std::string message;
+};
+
+} // namespace beamio

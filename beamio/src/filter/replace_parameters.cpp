@@ -1,0 +1,55 @@
+#include <beamio/filter/replace_parameters.hpp>
+
+#include "rules.hpp"
+
+namespace beamio {
+namespace {
+
+/// Whether the `context_end` packet just read closes the header's context. Cuts it to the one word that it needs.
+bool closes_header(kzp_istream& in, packet& current) {
+    const uint32_t placeholder = 0;
+    context_end context(&placeholder, &placeholder + 1);
+    in >> context;
+    current.end = context.end();
+    return packet_id{context.field_2(), context.field_1()} == identity_of<header>();
+}
+
+void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_verification, ptree packets) {
+    size_t pending = file_verification.size();
+    packet_id identity;
+    packet current;
+    for (bool last = false; !last && !(in >> identity >> current).at_end;) {
+        const packet_kind kind = identity.kind_of();
+        if (data_start_kinds[kind] || kind == context_end::kind) {
+            last = data_start_kinds[kind] || closes_header(in, current);
+            if (last && pending == 0)
+                append_packets(packets, out);
+        } else if (pending > 0) {
+            if (verify_packet(current, file_verification))
+                --pending;
+        } else if (!override_packet(current, packets)) {
+            continue;
+        }
+        out << current.identity() << current;
+    }
+}
+
+} // namespace
+
+void replace_parameters(std::shared_ptr<basic_rconnection> input, const std::shared_ptr<basic_wconnection>& output,
+                        const std::string& override_text) {
+    const ptree side_file = parse_json(override_text);
+    kzp_istream in;
+    kzp_ostream out;
+    in.open(std::move(input));
+    out.open(output);
+    copy_header_section(in, out, side_file.get_child("file_verification", empty_ptree),
+                        side_file.get_child("packets", empty_ptree));
+    out.close();
+
+    char read_ahead[8192];
+    while (const uint16_t count = in.read_raw(read_ahead, sizeof read_ahead))
+        output->write_all(read_ahead, count);
+}
+
+} // namespace beamio

@@ -1,0 +1,166 @@
+#include <support/expect.hpp>
+#include <support/scans.hpp>
+#include <support/streams.hpp>
+
+namespace beamio::test {
+namespace {
+
+const words head = make<header>({"TYPE", "BUILD", "S 01"});
+const words air = make<atmosphere>({1.5, 2, 3, 4});
+const words tilt = make<inclination_static>({7});
+const words data_start = make<line_start_up>();
+
+/// An entry of "packets". Either half may be empty.
+std::string entry(const std::string& existing, const std::string& replacement = "") {
+    const std::string new_packet = R"("new_packet": {)" + replacement + '}';
+    return existing.empty() ? '{' + new_packet + '}'
+                            : R"({"existing_packet_identification": {)" + existing + "}, " + new_packet + '}';
+}
+
+std::string side_file(const std::string& entries, const std::string& verification = "") {
+    return R"({"file_verification": [)" + verification + R"(], "packets": [)" + entries + "]}";
+}
+
+const std::string any_air = R"("ID": [27, -1], "contentID": [])";
+const std::string any_head = R"("ID": [1, 0], "contentID": [])";
+const std::string new_sync = R"("ID": [13, 0], "content": [5, "6"])";
+const words sync = make<counter_sync>({5, 6});
+
+std::shared_ptr<memory_rconnection> source_of(const std::string& bytes, const std::string& text,
+                                              size_t piece = SIZE_MAX) {
+    auto source = std::make_shared<memory_rconnection>(bytes, piece);
+    source->set_override_text(text);
+    return source;
+}
+
+packets filtered(const packets& stream, const std::string& text) {
+    decoder_kzpmarker decoder(source_of(recording(stream), text), 1024, 340, true);
+    return decode_all(decoder);
+}
+
+TEST(override, replaces_drops_and_appends_in_the_header_section) {
+    const words closing = make<context_end>({0, 1});
+    const std::string verify_serial = R"({"ID": [1, 0], "contentID": [[2, "S01"], [-1, "ignored"]]})";
+    const struct {
+        const char* what;
+        packets input;
+        std::string text;
+        packets output;
+    } cases[] = {
+        {"nothing", {head, air, data_start}, "{}", {head, air, data_start}},
+        {"replace once",
+         {head, air, air, data_start},
+         side_file(entry(any_air, new_sync)),
+         {head, sync, air, data_start}},
+        {"drop by content",
+         {head, air, tilt, data_start},
+         side_file(entry(R"("ID": [27, 0], "contentID": [[0, 1.5]])") + ',' +
+                   entry(R"("ID": [79, 0], "contentID": [[0, 7]])")),
+         {head, air, data_start}},
+        {"append what did not match",
+         {head, make<line_start>(), data_start, air},
+         side_file(entry(any_air, new_sync)),
+         {head, make<line_start>(), sync, data_start, air}},
+        {"stop at the header's own end",
+         {head, raw_packet({21, 1}, {5, 9}), closing + words{9}, air},
+         side_file(entry(any_air, new_sync)),
+         {head, raw_packet({21, 1}, {5}), sync, closing, air}},
+        {"no appending without a stop", {head, tilt}, side_file(entry("", new_sync)), {head, tilt}},
+        {"verified", {head, air, data_start}, side_file(entry(any_air), verify_serial), {head, data_start}},
+        {"not verified",
+         {make<header>(), air, data_start},
+         side_file(entry(any_air, new_sync), verify_serial),
+         {make<header>(), air, data_start}},
+        {"passing packets are counted",
+         {head, tilt, air, tilt, air, data_start},
+         side_file(entry(any_air), R"({"ID": [79, 0], "contentID": []}, {"ID": [5, 0]})"),
+         {head, tilt, air, tilt, data_start}},
+        {"a new header brings its ids",
+         {head, air, data_start},
+         side_file(entry(any_head, R"("ID": [1, 0], "content": ["TYPE", "nan", "S 01", 0, 24])")),
+         {make<header>({"TYPE", "nan", "S 01", 0, 24}), air, {0xFFFFFF01}}},
+        {"every header section",
+         {head, air, data_start, head, air, data_start},
+         side_file(entry(any_air)),
+         {head, data_start, head, data_start}},
+    };
+    for (const auto& [what, input, text, output] : cases)
+        EXPECT_EQ(filtered(input, text), output) << what;
+}
+
+TEST(override, reports_faults) {
+    const std::string new_head = R"("ID": [1, 0], "content": ["TYPE", "", "other"])";
+    const std::string too_short = R"("ID": [13, 0], "content": [5])";
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string(20'000, '['), "too deeply nested"},
+        {side_file("", "{}"), "No such node (ID)"},
+        {side_file("", R"({"ID": []})"), "empty ID"},
+        {side_file("", R"({"ID": [1, 0], "contentID": [[]]})"), "empty contentID"},
+        {side_file(entry(R"("ID": [27, 0], "contentID": [[0, "no"], [4, "x"]])")), "error: bad contentID in qzv file"},
+        {side_file(entry(any_air, R"("ID": [9, 0])")), "error: unknown id for new packet in qzv file"},
+        {side_file(entry("", new_head)), "error: cannot append a new header packet"},
+        {side_file(entry(any_air, new_head)), "error: cannot replace arbitrary package with a header package"},
+        {side_file(entry(any_head, new_head)), "error: cannot modify serial number or instrument type"},
+        {side_file(entry(any_air, too_short)), "override: content does not match packet id"},
+        {side_file(entry("", too_short)), "kzp_ostream: id mismatch: expected 13.0 got 0.0"},
+        {side_file(entry(any_head)), "internal error: parameter replacement 2"},
+    };
+    for (const auto& fault : cases)
+        EXPECT_FAILURE(filtered({head, air, data_start}, fault.first), std::runtime_error, HasSubstr(fault.second));
+    EXPECT_FAILURE(filtered({head}, side_file(entry(any_head))), std::runtime_error,
+                   "internal error: parameter replacement 1");
+    EXPECT_FAILURE(filtered({head, raw_packet({21, 1})}, "{}"), std::range_error, "Missing data for packet.");
+    EXPECT_FAILURE(filtered({head, raw_packet({21, 2}, {0})}, "{}"), std::runtime_error,
+                   "kzp_istream: id mismatch: expected 21.1 got 21.2");
+}
+
+TEST(override, starts_only_at_an_aligned_header_and_keeps_what_came_before_a_fault) {
+    const std::string marker(4, '\xFF'), header_bytes = framed({head});
+    for (const std::string& bytes : {"ab" + header_bytes, marker + header_bytes})
+        EXPECT_EQ(read_all(*source_of(bytes, "no JSON")), bytes);
+
+    const auto source = source_of("abcd" + marker + marker + header_bytes, "no JSON");
+    EXPECT_EQ(read_once(*source), "abcd" + marker + marker + header_bytes.substr(0, 8));
+    EXPECT_FAILURE(read_once(*source), std::runtime_error, HasSubstr("expected"));
+}
+
+TEST(override, a_side_file_changes_the_geometry_of_a_recording_and_no_later_byte) {
+    const temporary_folder folder;
+    const packets shots = sent_as(form::plain, sweep(300)) + packets{make<laser_shot_2angles>({99999, 450, 0})};
+    const std::string path = folder.write("scan.kzp", recording(measurement(shots)));
+    folder.write(
+        "scan.override.qzv",
+        side_file(entry(R"("ID": [4, 0], "contentID": [])",
+                        R"("ID": [4, 0], "content": [0, 2, 0,  0, 0, -1,  0, 0, 0,  0, 1, 0,  0, 1,  1, 0, 0, 0])")));
+
+    for (const size_t piece : {1u, 3u, 1001u, 100'000u}) {
+        const std::string bytes = read_all(*std::shared_ptr(basic_rconnection::create(path)), piece);
+        EXPECT_THAT(bytes, EndsWith(framed(shots + packets{make<meas_stop>()})));
+        decoder_kzpmarker decoder(std::make_shared<memory_rconnection>(bytes), 1024, 340, true);
+        collector cloud;
+        feed(cloud, decode_all(decoder));
+        ASSERT_EQ(cloud.shots.size(), 301u);
+        EXPECT_THAT(cloud.shots.back().origin, is_near({0, 2, 0}));
+        EXPECT_THAT(cloud.shots.back().direction, is_near({-1, 0, 0}));
+    }
+
+    folder.write("scan.qzv", "{}");
+    EXPECT_EQ(read_all(*std::shared_ptr(basic_rconnection::create(path))), recording(measurement(shots)));
+    EXPECT_THROW(read_all(*std::shared_ptr(basic_rconnection::create(path, "", "given"))), std::runtime_error);
+}
+
+TEST(override, a_recording_that_ends_while_the_filter_reads_ends_cleanly_and_can_be_read_again) {
+    const temporary_folder folder;
+    folder.write("scan.qzv", "{}");
+    for (const packets& stream : {packets{head, air}, {head, air, data_start}, {head, head}}) {
+        const std::shared_ptr source = basic_rconnection::create(folder.write("scan.kzp", recording(stream)));
+        EXPECT_EQ(read_all(*source), recording(stream));
+        EXPECT_FAILURE(read_once(*source), std::runtime_error,
+                       "file_rconnection::more_input: Error reading from file!");
+        read_once(source->seekg(0));
+        EXPECT_EQ(read_all(source->seekg(0)), recording(stream));
+    }
+}
+
+} // namespace
+} // namespace beamio::test
