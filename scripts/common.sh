@@ -39,8 +39,15 @@ need() {
 
 # build PRESET [TARGET...]: configures and builds in build/PRESET.
 build() {
-    cmake --preset "$1" --log-level=WARNING >/dev/null
-    cmake --build "build/$1" ${2:+--target "${@:2}"}
+    cmake --preset "$1" --log-level=WARNING >/dev/null &&
+        cmake --build "build/$1" ${2:+--target "${@:2}"}
+}
+
+# The same, silent unless it fails.
+build_quietly() {
+    local log
+    [[ -d build/$1 ]] || echo "Building in build/$1; the first time takes a minute or so." >&2
+    log=$(build "$@" 2>&1) || { echo "$log" >&2; return 1; }
 }
 
 # run_tests PRESET [CTEST-OPTION...]

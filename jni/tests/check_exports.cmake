@@ -1,0 +1,23 @@
+# Fails unless MODULE exports exactly the eight native methods and, if it is a DLL, needs only those of Windows.
+
+if(MODULE MATCHES "\\.dll$")
+    execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "DLL Name: [^\n]+" foreign "${dump}")
+    list(FILTER foreign EXCLUDE REGEX ": (KERNEL32|msvcrt|WS2_32|MSWSOCK|ADVAPI32)\\.(dll|DLL)$")
+    if(foreign)
+        message(FATAL_ERROR "The module needs ${foreign}")
+    endif()
+    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(\t[^\n]+\n)+" table "${dump}")
+    string(REGEX REPLACE "^[^\n]+\n" "" table "${table}")
+else()
+    execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE table COMMAND_ERROR_IS_FATAL ANY)
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" exports "${table}")
+list(TRANSFORM exports STRIP)
+list(SORT exports)
+
+set(expected closeConnection createConnection deleteConnection getNextShot hasShot openConnection sayHello tellg)
+list(TRANSFORM expected PREPEND ${PREFIX})
+if(NOT exports STREQUAL expected)
+    message(FATAL_ERROR "The module exports ${exports}")
+endif()
