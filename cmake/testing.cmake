@@ -1,4 +1,12 @@
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    set(INSTALL_GTEST OFF CACHE BOOL "")
+    block()
+        set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)
+        add_subdirectory(/usr/src/googletest googletest EXCLUDE_FROM_ALL SYSTEM)
+    endblock()
+else()
+    find_package(GTest REQUIRED)
+endif()
 
 # Builds the test program NAME_test from the given sources and registers it with CTest.
 function(beamio_add_test name)

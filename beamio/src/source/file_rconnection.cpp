@@ -41,7 +41,11 @@ std::runtime_error could_not_open(const std::string& name) {
 
 /// 0 only at the file's end.
 size_t read_some(std::ifstream& file, char* buffer, size_t length) {
-    file.clear();
+    // The file may have grown since. Some C libraries look again only after a seek.
+    if (file.eof()) {
+        file.clear();
+        file.rdbuf()->pubseekoff(0, std::ios_base::cur);
+    }
     if (file.read(buffer, static_cast<std::streamsize>(length)).bad())
         throw std::runtime_error(read_error);
     return static_cast<size_t>(file.gcount());
