@@ -40,8 +40,7 @@ void feed(basic_packets& receiver, const packets& stream);
 
 template <class T>
 std::vector<T> operator+(std::vector<T> first, const std::vector<T>& second) {
-    for (const T& element : second)
-        first.push_back(element);
+    first.insert(first.end(), second.begin(), second.end());
     return first;
 }
 

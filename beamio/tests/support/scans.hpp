@@ -27,8 +27,10 @@ enum class form { plain, plain_hr, key_frame, key_frame_hr, key_frame_hr_1, shot
 inline constexpr form all_forms[] = {form::plain,          form::plain_hr,   form::key_frame,     form::key_frame_hr,
                                      form::key_frame_hr_1, form::shot_echos, form::shot_echos_sbl};
 
+inline constexpr size_t shots_per_block = 400;
+
 /// The packed forms start afresh with keys after every `block` shots.
-packets sent_as(form how, std::span<const raw_shot> shots, size_t block = 400);
+packets sent_as(form how, std::span<const raw_shot> shots, size_t block = shots_per_block);
 
 /// Fields of the given widths, packed from bit 0 on.
 words bit_fields(std::initializer_list<std::pair<unsigned, int64_t>> fields);
