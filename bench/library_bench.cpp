@@ -98,6 +98,8 @@ struct median_reporter : benchmark::BenchmarkReporter {
     }
 
     void print(const char* what, const char* against, size_t count, const char* unit) const {
+        if (!nanoseconds.contains(what) || !nanoseconds.contains(against))
+            return;
         const double time = nanoseconds.at(what), floor = nanoseconds.at(against), n = static_cast<double>(count);
         std::printf("%-38s %7.2f ns/%s = %.2f x %s (%.2f)\n", what, time / n, unit, time / floor, against, floor / n);
     }

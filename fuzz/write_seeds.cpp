@@ -3,6 +3,7 @@
 #include <support/scans.hpp>
 #include <support/streams.hpp>
 
+#include <beamio/scanmech/description.hpp>
 #include <beamio/text/packet_text.hpp>
 
 #include <fstream>
@@ -15,11 +16,27 @@ namespace {
 
 using seeds = std::vector<std::string>;
 
+/// Parameters that describe every model of a calibration again.
+words describing(const packets& calibration) {
+    pointcloud cloud(false);
+    feed(cloud, measurement(calibration));
+    ptree document;
+    ptree& classes = document.add_child("pointcloud.scanmech", {});
+    for (const auto& model : cloud.models)
+        classes.push_back(description_of(*model).front());
+    std::ostringstream text;
+    print_json(text, document, false);
+    return parameters_packet(text.str());
+}
+
 seeds streams() {
     seeds result;
-    for (const packets& calibration : calibrations())
+    for (const packets& calibration : calibrations()) {
         for (const form how : all_forms)
             result.push_back(framed(measurement(calibration + sent_as(how, sweep(6)))));
+        result.push_back(
+            framed(measurement(calibration + packets{describing(calibration)} + sent_as(form::plain, sweep(2)))));
+    }
     return result;
 }
 

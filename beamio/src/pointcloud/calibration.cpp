@@ -54,9 +54,9 @@ void pointcloud::on_reftab_table(const reftab_table& packet) {
         refltab.push_back(static_cast<float>(-(packet.refltab()[i].field_1() * refl_unit)));
 }
 
-/// In range counts.
+/// In range counts. This and the next are called only when their table has entries.
 double pointcloud::amplitude_corrected(int32_t range_count, uint16_t amplitude) const {
-    if (arange.empty() || amplitude == 0)
+    if (amplitude == 0)
         return range_count;
     const double step = arange_delta / ampl_unit;
     const auto i = table_index(amplitude / step, arange.size());
@@ -65,7 +65,7 @@ double pointcloud::amplitude_corrected(int32_t range_count, uint16_t amplitude) 
 }
 
 double pointcloud::range_corrected(double range) const {
-    if (nrange.empty() || !(range > 0 && range < reach(nrange, nrange_delta)))
+    if (!(range > 0 && range < reach(nrange, nrange_delta)))
         return range;
     const auto i = interval_index(range / nrange_delta, nrange.size());
     return i ? range + interpolate(nrange, nrange_delta, *i, range) : range;

@@ -36,14 +36,9 @@ struct pointcloud::impl {
     /// The pulse that left `zone` pulses before the open shot's.
     const pulse_record& pulse(size_t zone) const;
 
-    struct {
-        double notch_level_offset = 0;
-        double notch_width_base = 0.1;
-        double notch_width_scale = 8;
-        double notch_amplitude_offset = 1;
-        double notch_amplitude_scale = 4;
-    } notch_modification;
-    uint32_t notch_circle_count = 0;
+    notch_window fixed_notch;
+    notch_modification modification;
+    std::optional<notch_table> notch_steps;
 
     /// The newest first.
     boost::circular_buffer<pulse_record> pulse_history{1};

@@ -176,7 +176,7 @@ void pointcloud::on_echo_1(const echo_1& e) {
 }
 
 void pointcloud::on_laser_echo_qual(const laser_echo_qual& e) {
-    if (in_notch(e.range_count(), e.amplitude()))
+    if (notch.contains(e.range_count(), e.amplitude()))
         return;
     echo_quality = e.quality();
     echo_flag_bit0 = bit(e.echo_flags(), 0);
@@ -202,9 +202,10 @@ void pointcloud::on_laser_echo_sw(const laser_echo_sw& e) {
 
 void pointcloud::add_echo(int32_t range_count, uint16_t amplitude, int16_t reflectance, uint16_t echo_flags,
                           int16_t deviation) {
-    if (!shot_open || in_notch(range_count, amplitude))
+    if (!shot_open || notch.contains(range_count, amplitude))
         return;
-    const double measured = range_unit * amplitude_corrected(range_count, amplitude) + delta_rg;
+    const double counts = arange.empty() ? range_count : amplitude_corrected(range_count, amplitude);
+    const double measured = range_unit * counts + delta_rg;
     const auto assignment = mta_on ? assign_zone(measured) : mta_assignment{};
     if (!assignment)
         return;
@@ -212,7 +213,7 @@ void pointcloud::add_echo(int32_t range_count, uint16_t amplitude, int16_t refle
     if (mta_on)
         switch_to_pulse(assignment->zone);
 
-    const double range = range_corrected(measured) + assignment->offset;
+    const double range = (nrange.empty() ? measured : range_corrected(measured)) + assignment->offset;
     target& added = append_target(range, model_of(shot_segment).point_at_range(range));
     added.mta_zone = assignment->zone;
     added.amplitude = static_cast<float>(amplitude * ampl_unit);
@@ -224,7 +225,7 @@ void pointcloud::add_echo(int32_t range_count, uint16_t amplitude, int16_t refle
 
 /// An echo to which no table, zone or model applies. Null when it is dropped.
 target* pointcloud::add_simple_echo(int32_t range_count, uint16_t amplitude) {
-    if (!shot_open || in_notch(range_count, amplitude))
+    if (!shot_open || notch.contains(range_count, amplitude))
         return nullptr;
     report_previous_target();
     if (mta_on)
@@ -240,9 +241,9 @@ target& pointcloud::add_target(double range) {
     return added;
 }
 
-target& pointcloud::append_target(double range, const vec3& point) {
-    if (targets.size() <= target_count)
-        targets.resize(target_count + size_t{1});
+inline target& pointcloud::append_target(double range, const vec3& point) {
+    if (target_count == targets.size()) [[unlikely]]
+        targets.emplace_back();
     return targets[target_count++] = {.x = static_cast<float>(point.x),
                                       .y = static_cast<float>(point.y),
                                       .z = static_cast<float>(point.z),
@@ -256,12 +257,11 @@ target& pointcloud::append_target(double range, const vec3& point) {
 }
 
 scanmech& pointcloud::model_of(int32_t segment_index) {
-    return models.empty() ? units_model : *models[static_cast<uint32_t>(segment_index) % models.size()];
-}
-
-bool pointcloud::in_notch(int32_t range_count, uint16_t amplitude) const {
-    return notch.notch_min <= range_count && range_count <= notch.notch_max &&
-           amplitude <= notch.notch_max_amplitude_counts;
+    // Runs for every echo, and the usual case needs no division.
+    const auto index = static_cast<uint32_t>(segment_index);
+    if (index < models.size())
+        return *models[index];
+    return models.empty() ? units_model : *models[index % models.size()];
 }
 
 } // namespace beamio

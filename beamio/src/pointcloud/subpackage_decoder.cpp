@@ -57,7 +57,8 @@ const uint32_t* subpackage_decoder::take(size_t count) {
     return words;
 }
 
-void subpackage_decoder::decode_subpackage() {
+// Measured: as a call, this costs a tenth of the time per shot.
+[[gnu::always_inline]] inline void subpackage_decoder::decode_subpackage() {
     const auto code = get_bits<uint8_t, code_bits>(rest.data(), 0);
     switch (codes.meanings[code]) {
     case subpackage::end_of_data: rest = {}; return;

@@ -20,12 +20,16 @@ void pointcloud::on_units(const units& packet) {
     units_model.line_circle_count = std::max(packet.line_circle_count(), 1u);
     units_model.frame_circle_count = std::max(packet.frame_circle_count(), 1u);
     units_model.precompute();
+    update_fixed_notch();
     systime_unit = packet.systime_unit();
     counter_sync_pending = true;
     time_base.configure(systime_unit, sync_unit, systime_hr_unit, sync_hr_unit, systime_hr_bits, 0);
 }
 
-void pointcloud::on_units_1(const units_1& packet) { ampl_unit = refl_unit = packet.amplitude_unit(); }
+void pointcloud::on_units_1(const units_1& packet) {
+    ampl_unit = refl_unit = packet.amplitude_unit();
+    update_fixed_notch();
+}
 
 void pointcloud::on_units_2(const units_2& packet) { systime_hr_unit = packet.systime_hr_unit(); }
 

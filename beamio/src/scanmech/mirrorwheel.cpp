@@ -36,8 +36,7 @@ void mirrorwheel::reflect_at_wheel(int32_t facet_index, double line, double fram
 
 void mirrorwheel::beam_at_angles(int32_t facet_index, double line, double frame) {
     reflect_at_wheel(facet_index, line, frame);
-    *direction = about_z(frame_turn, reflected_direction);
-    *origin = about_z(frame_turn, reflected_origin);
+    set_beam(about_z(frame_turn, reflected_origin), about_z(frame_turn, reflected_direction));
 }
 
 void mirrorwheel_exitpane::precompute() {

@@ -48,6 +48,20 @@ TEST_F(notch, or_for_frame_counts) {
     EXPECT_THAT(window_at(0, 768), ElementsAre(14, 18, 13));
 }
 
+TEST_F(notch, the_largest_circle_costs_no_more_than_the_steps_in_use) {
+    send_tables(30, 0xFFFFFFFF);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THAT(window_at(0, 0xFFFFFFFF), ElementsAre(39, 43, 13));
+        EXPECT_THAT(window_at(0, 0xFFFFFFu % 0x10001 * 256), ElementsAre(9, 13, 13)); // kept in the same place
+    }
+}
+
+TEST_F(notch, a_fixed_window_follows_later_units) {
+    EXPECT_THAT(ranges({make<notch_filter>({1, 2, 5}), make<units>({0x1p-9, 8, 8, 1}), shot(), echo_at(0.75, 1),
+                        echo_at(1.5, 1)}),
+                ElementsAre(3));
+}
+
 TEST_F(notch, a_circle_without_steps_keeps_the_fixed_window) {
     send_tables(20, 255);
     EXPECT_THAT(window_at(9999, 0), ElementsAre(50, 60, 99));

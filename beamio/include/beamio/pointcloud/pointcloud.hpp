@@ -1,6 +1,7 @@
 #pragma once
 
 #include <beamio/pointcloud/compressed_packets.hpp>
+#include <beamio/pointcloud/notch.hpp>
 #include <beamio/pointcloud/systime_sync.hpp>
 #include <beamio/pointcloud/target.hpp>
 #include <beamio/scanmech/scanmech.hpp>
@@ -19,23 +20,10 @@ namespace beamio {
 /// Lengths are in metres, times in seconds and angles in radians; a unit is what one count stands for.
 class pointcloud : public compressed_packets {
 public:
-    struct table_row {
-        double x, y;
-    };
-
     /// The limits below which weak echoes after (1) and before (2) a strong one are its artefacts.
     struct dyntrig_row {
         float thra1, del1, dec1, thra2, del2, dec2;
     };
-
-    /// The echoes to drop, in raw counts, limits included.
-    struct notch_window {
-        int32_t notch_min = 0;
-        int32_t notch_max = std::numeric_limits<int32_t>::max();
-        uint16_t notch_max_amplitude_counts = 0xFFFF;
-    };
-
-    enum class notch_steps { fixed = 0, line_count = 1, frame_count = 2 };
 
     /// With `use_external_time`, shot times are those of the external clock, and no target is reported without one.
     explicit pointcloud(bool use_external_time);
@@ -114,14 +102,13 @@ public:
     float refltab_delta = 0;
     std::vector<float> refltab; ///< reflectance, by range
 
-    // The notch filter, which drops weak echoes in a window of ranges.
-    float notch_min_range = 0;
+    // The notch filter.
+    float notch_min_range = 0; ///< this and the next two are the fixed window, as its packet gave it
     float notch_max_range = 0;
     float notch_max_amplitude = 0;
-    std::map<uint16_t, std::vector<table_row>> calib_tables;
-    notch_steps notch_mode = notch_steps::fixed;
-    std::vector<notch_window> notch_table; ///< a window for every 256 counts
-    notch_window notch;                    ///< of the open shot
+    std::map<uint16_t, calibration_table> calib_tables;
+    notch_dependence notch_mode = notch_dependence::fixed;
+    notch_window notch{0, INT32_MAX, 0xFFFF}; ///< of the open shot
 
     // Multiple time around: echoes that return after later pulses have left.
     bool mta_on = false;
@@ -149,7 +136,7 @@ protected:
     virtual void on_crc_mismatch(uint8_t /*channel*/, uint32_t /*previous_count*/, uint32_t /*count*/) {}
 
     // These two run once, at `meas_start` or the first shot.
-    /// Builds `notch_table`. When it throws, it runs again at the next occasion.
+    /// Sets up the notch windows by angle. When it throws, it runs again at the next occasion.
     virtual void on_check_parameters_before_measurement_starting();
     /// Applies the JSON of the last `kzp_parameters` packet, member by member, until one is faulty.
     virtual void apply_parameters();
@@ -264,8 +251,7 @@ private:
     float reflectance_at(double range, int16_t reflectance) const;
 
     void select_notch_window();
-    notch_window notch_window_of(double min_range, double max_range, double max_amplitude) const;
-    bool in_notch(int32_t range_count, uint16_t amplitude) const;
+    void update_fixed_notch();
 
     void configure_mta(uint8_t zones, double low, double high, double unambiguous);
     void record_pulse(std::optional<uint64_t> systime_hr);

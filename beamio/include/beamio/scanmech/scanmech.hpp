@@ -51,6 +51,12 @@ protected:
         beam_at_angles(facet_index, line, frame);
     }
 
+    /// Writing both only after both are computed spares the compiler reading the model again in between.
+    void set_beam(const vec3& new_origin, const vec3& new_direction) {
+        *origin = new_origin;
+        *direction = new_direction;
+    }
+
     vec3* origin;
     vec3* direction;
     double line_angle_unit = 0;
