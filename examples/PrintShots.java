@@ -35,7 +35,7 @@ public class PrintShots {
                 failures++;
             }
         }
-        System.out.println(shots + " shots, " + echoes + " echoes, " + failures + " failures, " + kzp.tellg(handle) + " bytes");
+        System.out.printf("%d shots, %d echoes, %d failures, %d bytes%n", shots, echoes, failures, kzp.tellg(handle));
         return failures == 0;
     }
 
@@ -43,7 +43,8 @@ public class PrintShots {
         System.out.printf(Locale.ROOT, "%.4f s  direction (%.4f, %.4f, %.4f)",
                           shot.getTime(), shot.getDirectionX(), shot.getDirectionY(), shot.getDirectionZ());
         for (int i = 0; i < shot.getEchoCount(); i++) {
-            System.out.printf(Locale.ROOT, "  range %.4f m, amplitude %.2f", shot.getRanges()[i], shot.getAmplitudes()[i]);
+            System.out.printf(Locale.ROOT, "  range %.4f m, amplitude %.2f",
+                              shot.getRanges()[i], shot.getAmplitudes()[i]);
         }
         System.out.println();
     }

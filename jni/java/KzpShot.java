@@ -2,7 +2,8 @@ package beamio.kzp;
 
 /**
  * One laser shot with its first seven echoes at most, in the scanner's own coordinates. Echo {@code i} lies at
- * {@code origin + ranges[i] * direction}. Each array has one element per echo and is not copied.
+ * {@code origin + ranges[i] * direction}, unless its {@link #getTimes time} says that it belongs to an earlier shot.
+ * Each array has one element per echo and is not copied.
  */
 public class KzpShot {
     private final int echoCount;

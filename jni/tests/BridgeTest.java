@@ -110,7 +110,8 @@ public class BridgeTest {
         expect(kzp.openConnection(failed, null, null), -1);
         expect(kzp.openConnection(0, room, null), -1);
         for (long handle : new long[] {0, kzp.createConnection(), failed}) {
-            expect(new Object[] {kzp.hasShot(handle), kzp.getNextShot(handle), kzp.tellg(handle)}, new Object[] {false, null, 0L});
+            expect(new Object[] {kzp.hasShot(handle), kzp.getNextShot(handle), kzp.tellg(handle)},
+                   new Object[] {false, null, 0L});
             finish(handle);
         }
     }
@@ -177,8 +178,9 @@ public class BridgeTest {
             double z = shot.getOriginZ() + range * shot.getDirectionZ();
             double toNearestWall = Collections.min(Arrays.asList(x + 3, 5 - x, y + 2, 4 - y, z + 1.5, 1.25 - z));
             double polarError = shot.getDirectionZ() - Math.cos(Math.toRadians(i % 90 * 2));
-            if (!(Math.abs(toNearestWall) < 0.0002 && Math.abs(polarError) < 1e-12 && Math.abs(shot.getTime() - i * 1e-4) < 1e-7)) {
-                throw new AssertionError("shot " + i + " at " + shot.getTime() + " s ends at " + x + ", " + y + ", " + z);
+            double timeError = shot.getTime() - i * 1e-4;
+            if (!(Math.abs(toNearestWall) < 0.0002 && Math.abs(polarError) < 1e-12 && Math.abs(timeError) < 1e-7)) {
+                throw new AssertionError("shot " + i + ": " + Arrays.asList(shot.getTime(), x, y, z));
             }
         }
     }

@@ -94,7 +94,8 @@ def begin_kind(line, place, kinds):
         require(not match[5], f"id {kind.id} has no older version to extend")
         return kind
     older = versions[-1]
-    require(versions[0].version == 0 and kind.version == len(versions), f"id {kind.id} needs versions 0, 1, ... in order")
+    in_order = versions[0].version == 0 and kind.version == len(versions)
+    require(in_order, f"id {kind.id} needs versions 0, 1, ... in order")
     require(match[5] == older.name, f"this version must extend {older.name}")
     require(not older.element, "nothing can follow a sequence")
     kind.fixed = Record(list(older.fixed.fields), older.fixed.bits)
@@ -192,7 +193,8 @@ def layout_table(kinds):
         return f"{{fields + {first}, {len(record.fields)}}}, {record.bits}"
 
     for kind in kinds:
-        rows.append(f"    {{{span(kind.fixed)}, {span(kind.element or Record())}, {kind.max_elements}}}, // {kind.name}")
+        fixed, element = span(kind.fixed), span(kind.element or Record())
+        rows.append(f"    {{{fixed}, {element}, {kind.max_elements}}}, // {kind.name}")
     yield "using enum field_type;"
     yield "constexpr field_layout fields[] = {"
     yield from (f"    {{{FIELD_TYPES[f.letter]}, {f.width}, {f.position}, {f.length}}}," for f in fields)

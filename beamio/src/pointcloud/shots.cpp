@@ -242,8 +242,8 @@ target& pointcloud::add_target(double range) {
 }
 
 inline target& pointcloud::append_target(double range, const vec3& point) {
-    if (target_count == targets.size()) [[unlikely]]
-        targets.emplace_back();
+    while (targets.size() <= target_count)
+        [[unlikely]] targets.emplace_back();
     return targets[target_count++] = {.x = static_cast<float>(point.x),
                                       .y = static_cast<float>(point.y),
                                       .z = static_cast<float>(point.z),

@@ -155,7 +155,8 @@ words plain_wheel() {
 std::vector<packets> calibrations() {
     const values wheel = {0.1, 0, 0,  0, 0, 1,  0, 0.2, 0,  0, 1, 0};
     const values facets = {2,  1, 0, 0, 0.03,  0.8, 0.6, 0, 0.04};
-    const words wedge = make<device_geometry_2>({0, 0, 0,  0, 0, 1,  0, 0, 0.1,  0, 0, -1,  0, 0, -1,  0.28, 0, 0.96,  0.02, 1.5});
+    const words wedge = make<device_geometry_2>({0, 0, 0,  0, 0, 1,  0, 0, 0.1,  0, 0, -1,
+                                                 0, 0, -1,  0.28, 0, 0.96,  0.02, 1.5});
     const words deflection = make<device_geometry_3>(wheel + values{0, 0.3, 0.4,  0, 0.6, 0.8} + facets);
     const words window = make<device_geometry_6>({0, 1, 0,  0, 0, 1,  -1, 0.7,  0, 0.01,  0.02, 0,  0, 0.01,  0.01, 0});
     const words cone = make<device_geometry_7>({0, 0, 1,  0.6, 0, 0.8,  0, 0.01,  0.02, 0,  0, 0.01,  0.01, 0});
@@ -184,7 +185,8 @@ std::vector<packets> calibrations() {
          make<crc32_check>({1, 1, 1}), make<crc32_check>({1, 2, 2})},
         {make<mta_settings>({1}), make<laser_shot_utctime_origin_direction>({900, 0, 1, 2, 3, 0x1p22}),
          make<laser_echo_qual>({500, 9, 5, 7}), make<laser_echo_sw>({600, 9}), make<line_stop>(),
-         make<packed_key_laser_shot_2angles_rad>({950, 0, 1, 2, 3}), make<packed_frame_laser_shot_2angles_rad>({1, 0, 1, 1, 4, 1}),
+         make<packed_key_laser_shot_2angles_rad>({950, 0, 1, 2, 3}),
+         make<packed_frame_laser_shot_2angles_rad>({1, 0, 1, 1, 4, 1}),
          raw_packet({109, 0}, bit_fields({{3, 5}, {26, 9}, {3, 1}, {32, 5}, {3, 7}, {29, 1}, {32, 5 << 16}, {32, 8}}))},
     };
 }
