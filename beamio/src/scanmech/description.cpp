@@ -71,23 +71,39 @@ void keys(auto key, distorted<Model, Correction, TypeCode>& object) {
 
 #undef KEY
 
-// The values that are short arrays of numbers.
+template <class Number>
+void put_numbers(ptree& array, std::initializer_list<Number> numbers) {
+    for (const Number number : numbers)
+        add_element(array).put_value(number);
+}
 
-auto numbers_of(vec3& v) { return std::array{&v.x, &v.y, &v.z}; }
-auto numbers_of(shift_point& point) { return std::array{&point.range, &point.shift}; }
+/// Further elements are ignored.
+template <class Number>
+void get_numbers(const ptree& array, std::initializer_list<Number*> numbers) {
+    if (array.size() < numbers.size())
+        throw boost::property_tree::ptree_bad_data("conversion of data failed: too few elements", array.data());
+    auto element = array.begin();
+    for (Number* number : numbers)
+        *number = element++->second.get_value<Number>();
+}
 
 template <class T>
 void write_value(ptree& tree, T& value) {
     if constexpr (std::is_arithmetic_v<T>) {
         tree.put_value(value);
-    } else if constexpr (requires { numbers_of(value); }) {
-        for (const auto* number : numbers_of(value))
-            add_element(tree).put_value(*number);
+    } else if constexpr (std::is_same_v<T, shift_point>) {
+        put_numbers(tree, {value.range, value.shift});
     } else if constexpr (requires { value.begin(); }) {
         for (auto& element : value)
             write_value(add_element(tree), element);
     } else {
-        keys([&](const char* name, auto& member) { write_value(tree.add_child(name, {}), member); }, value);
+        const auto write_key = [&]<class Member>(const char* name, Member& member) {
+            if constexpr (std::is_same_v<Member, vec3>)
+                put_vector3(tree, name, member);
+            else
+                write_value(tree.add_child(name, {}), member);
+        };
+        keys(write_key, value);
     }
 }
 
@@ -95,20 +111,18 @@ template <class T>
 void read_value(const ptree& tree, T& value) {
     if constexpr (std::is_arithmetic_v<T>) {
         value = tree.get_value<T>();
-    } else if constexpr (requires { numbers_of(value); }) {
-        if (tree.size() < numbers_of(value).size())
-            throw boost::property_tree::ptree_bad_data("conversion of data failed: too few elements", tree.data());
-        auto element = tree.begin();
-        for (auto* number : numbers_of(value))
-            read_value(element++->second, *number);
+    } else if constexpr (std::is_same_v<T, shift_point>) {
+        get_numbers(tree, {&value.range, &value.shift});
     } else if constexpr (requires { value.begin(); }) {
         value.clear();
         for (const auto& element : tree)
             read_value(element.second, value.emplace_back());
     } else {
-        const auto read_key = [&](const char* name, auto& member) {
-            const bool is_optional = std::string_view(name) == "nodes";
-            read_value(is_optional ? tree.get_child(name, empty_ptree) : tree.get_child(name), member);
+        const auto read_key = [&]<class Member>(const std::string& name, Member& member) {
+            if constexpr (std::is_same_v<Member, vec3>)
+                member = get_vector3(tree, name);
+            else
+                read_value(name == "nodes" ? tree.get_child(name, empty_ptree) : tree.get_child(name), member);
         };
         keys(read_key, value);
     }
@@ -137,6 +151,16 @@ void with_copy(const scanmech& model, auto use) {
 }
 
 } // namespace
+
+vec3 get_vector3(const ptree& tree, const std::string& key) {
+    vec3 v;
+    get_numbers(tree.get_child(key), {&v.x, &v.y, &v.z});
+    return v;
+}
+
+void put_vector3(ptree& tree, const std::string& key, const vec3& v) {
+    put_numbers(tree.add_child(key, {}), {v.x, v.y, v.z});
+}
 
 ptree description_of(const scanmech& model) {
     ptree description;

@@ -16,7 +16,6 @@ inline void PrintTo(const vec3& v, std::ostream* out) { *out << '(' << v.x << ",
 
 namespace beamio::test {
 
-using ::testing::_;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;

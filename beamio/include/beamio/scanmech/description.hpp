@@ -7,6 +7,10 @@
 
 namespace beamio {
 
+/// A vector is an array of three numbers; fewer are the property tree's data error.
+vec3 get_vector3(const ptree& tree, const std::string& key);
+void put_vector3(ptree& tree, const std::string& key, const vec3& v);
+
 ptree description_of(const scanmech& model);
 
 /// Takes the parameters from the member named after the model's class, and precomputes. Throws the property tree's

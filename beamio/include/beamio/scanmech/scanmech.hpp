@@ -37,6 +37,14 @@ public:
     uint32_t line_circle_count = 0xFFFFFFFF;
     uint32_t frame_circle_count = 0xFFFFFFFF;
 
+    // Derived: radians per count.
+    double line_angle_unit = 0;
+    double frame_angle_unit = 0;
+
+    // The sines and cosines of the last beam, as far as its model used them.
+    turn line_turn;
+    turn frame_turn;
+
     // Of the last beam from counts.
     int32_t facet = 0;
     double line_angle = 0;
@@ -59,10 +67,6 @@ protected:
 
     vec3* origin;
     vec3* direction;
-    double line_angle_unit = 0;
-    double frame_angle_unit = 0;
-    turn line_turn;  ///< of the last beam
-    turn frame_turn; ///< of the last beam that used the frame angle
 };
 
 } // namespace beamio
