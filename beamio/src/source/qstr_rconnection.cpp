@@ -109,12 +109,18 @@ private:
         return count;
     }
 
-    /// Byte by byte, so that the body stays in the socket and can go straight into the caller's buffer.
+    /// Byte by byte, so that the body stays in the socket and can go straight into the caller's buffer. The line
+    /// lacks its LF when the server has closed the connection.
     std::string read_line() {
         std::string line;
-        for (char c = 0; c != '\n' && receive(&c, 1) == 1; line += c)
+        while (!line.ends_with('\n')) {
+            char c = 0;
+            if (receive(&c, 1) == 0)
+                break;
             if (line.size() == max_line_length)
                 throw std::runtime_error("qstr_connection: line too long");
+            line += c;
+        }
         return line;
     }
 
