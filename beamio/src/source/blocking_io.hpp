@@ -46,8 +46,7 @@ public:
     /// besides the error in `results`. No operation is left pending, whatever the outcome.
     template <class Start, class... Results>
     error_code run(Start start, Results&... results) {
-        if (cancel_requested)
-            throw cancelled("Operation canceled");
+        throw_if_cancelled();
         error_code outcome;
         start([&](const error_code& error, const Results&... values) {
             outcome = error;
@@ -57,6 +56,12 @@ public:
         context.run();
         check(cancel_error, "cancel");
         return outcome;
+    }
+
+    /// Once a cancellation has taken effect, every step fails.
+    void throw_if_cancelled() const {
+        if (cancel_requested)
+            throw cancelled("Operation canceled");
     }
 
     /// The first endpoint of `address`.

@@ -54,7 +54,10 @@ public:
         read_response_header();
     }
 
-    void close() { socket.close(); }
+    void close() {
+        socket_end = {};
+        socket.close();
+    }
 
     void cancel() {
         io.cancel([this] {
@@ -89,6 +92,7 @@ private:
     void send_request() {
         const tcp::endpoint server = io.resolve(resolver, address);
         io.check(io.run([&](auto done) { socket.async_connect(server, done); }), "handle_connect");
+        socket_end = {};
         state = awaiting_header;
         send_line(transfer.request());
     }
@@ -102,10 +106,14 @@ private:
     /// 0 when the server has closed the connection.
     size_t receive(char* buffer, size_t length) {
         size_t count = 0;
-        const auto error =
-            io.run([&](auto done) { socket.async_read_some(asio::buffer(buffer, length), done); }, count);
-        if (error != asio::error::eof)
-            io.check(error, "handle_async_read_some");
+        // After a receive that gave nothing, Asio waits for the socket to become readable anew, which a socket at its
+        // end or after a failure never does. So such a socket is not asked again; its last answer stands.
+        if (socket_end)
+            io.throw_if_cancelled();
+        else
+            socket_end = io.run([&](auto done) { socket.async_read_some(asio::buffer(buffer, length), done); }, count);
+        if (socket_end != asio::error::eof)
+            io.check(socket_end, "handle_async_read_some");
         return count;
     }
 
@@ -191,6 +199,7 @@ private:
     tcp::socket socket{io.context};
     asio::steady_timer timer{io.context};
     size_t byte_phase = 0; ///< body bytes delivered, modulo 4
+    error_code socket_end; ///< the end of file or the failure that the socket has reported, if any
 };
 
 qstr_rconnection::qstr_rconnection(const std::string& uri, const std::string& continuation,

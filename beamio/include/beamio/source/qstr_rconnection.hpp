@@ -10,7 +10,8 @@ namespace beamio {
 
 /// A stream fetched over TCP, from "qstr://host:port/command?key=value;key=value". When the connection breaks and the
 /// server has handed out a continuation token, a read reconnects and resumes, trying for about five minutes.
-/// Errors of the operating system leave as std::system_error, other network errors as `qstrconn_error`.
+/// Errors of the operating system leave as std::system_error, other network errors as `qstrconn_error`. Once the
+/// server has closed the connection or it has failed, a read answers at once, as the last one did.
 class qstr_rconnection : public basic_rconnection {
 public:
     explicit qstr_rconnection(const std::string& uri, const std::string& continuation = {},

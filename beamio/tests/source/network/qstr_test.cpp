@@ -10,6 +10,7 @@ namespace beamio::test {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::Each;
 using peer = qstr_server::peer;
 
 const std::string chunked = "CURRENT encoding=chunked\n";
@@ -19,6 +20,27 @@ std::string body_of(const std::string& answer) {
     const auto source = basic_rconnection::create(server.uri());
     source->open();
     return read_all(*source);
+}
+
+/// What each of `count` reads gives: its bytes, or its failure's message. A read that waits for good is cancelled,
+/// so that the test fails rather than hangs.
+std::vector<std::string> reads_of(qstr_rconnection& source, int count) {
+    auto reading = std::async(std::launch::async, [&] {
+        std::vector<std::string> outcomes;
+        for (int i = 0; i < count; ++i) {
+            try {
+                outcomes.push_back(read_once(source));
+            } catch (const std::exception& failure) {
+                outcomes.emplace_back(failure.what());
+            }
+        }
+        return outcomes;
+    });
+    if (reading.wait_for(5s) == std::future_status::timeout) {
+        ADD_FAILURE() << "a read waits for good";
+        source.cancel();
+    }
+    return reading.get();
 }
 
 /// Sends the first chunk, "abcd", and breaks the connection when told that it has arrived.
@@ -72,6 +94,25 @@ TEST(qstr, tells_the_end_of_a_body_from_a_broken_one) {
     EXPECT_FAILURE(body_of(std::string(0x10001, 'x')), std::runtime_error, "qstr_connection: line too long");
 }
 
+TEST(qstr, answers_at_once_after_the_end_or_a_failure) {
+    const std::string broken = "qstr_connection read, code: 2";
+    const struct {
+        std::string answer;
+        std::vector<std::string> reads;
+    } cases[] = {
+        {"FILE encoding=plain\nhello", {"hello", "", "", ""}},
+        {chunked + "5\nhelloEOF\n", {"hello", "", "", ""}},
+        {chunked + "5\nhello0\n", {"hello", "", "", ""}},
+        {chunked + "5\nhe", {"he", broken, broken, broken}},
+    };
+    for (const auto& [answer, reads] : cases) {
+        const qstr_server server(answer);
+        qstr_rconnection source(server.uri());
+        source.open();
+        EXPECT_EQ(reads_of(source, 4), reads) << answer;
+    }
+}
+
 TEST(qstr, fails_at_once_without_a_server) {
     for (const char* uri : {"qstr://:20002/current", "qstr://scanner:/current"})
         EXPECT_FAILURE(qstr_rconnection{uri}, std::runtime_error, "Invalid address/service syntax.");
@@ -103,6 +144,7 @@ TEST_F(qstr_reset, fails_without_a_token) {
     read_first_bytes(source);
     EXPECT_FAILURE(read_once(source), std::system_error, StartsWith("qstr_connection read, code: "));
     EXPECT_THAT(waits, IsEmpty());
+    EXPECT_THAT(reads_of(source, 2), Each(StartsWith("qstr_connection read, code: ")));
 }
 
 TEST_F(qstr_reset, gives_up_after_52_attempts) {
