@@ -9,7 +9,9 @@ import pathlib
 import re
 import sys
 
-PACKET = re.compile(r"packet (\d+) ([A-Za-z]\w*) (\d+)\.(\d+)(?: extends (\w+))?( starts_data)?")
+PACKET = re.compile(
+    r"packet (\d+) ([A-Za-z]\w*) (\d+)\.(\d+)(?: \((\d+(?: \+ \d+n)? bits)\))?(?: extends (\w+))?( starts_data)?"
+)
 RESERVED = re.compile(r"reserved (\d+)")
 SEQUENCE = re.compile(r"([A-Za-z]\w*) sequence max (\d+)")
 FIELD = re.compile(r"([A-Za-z]\w*)(?:\.\.(\d+))? (c|f32|f64|[us]\d+)(?:\[([1-9]\d*)\])?")
@@ -75,28 +77,33 @@ class Kind:
     id: int
     version: int
     starts_data: bool
+    stated_size: str
     fixed: Record
     element: Record = None
     sequence_name: str = ""
     sequence_indent: int = 0
     max_elements: int = 0
 
+    def size(self):
+        """The payload's size as its fields add up, in the notation of the paragraph's first line."""
+        return f"{self.fixed.bits} + {self.element.bits}n bits" if self.element else f"{self.fixed.bits} bits"
+
 
 def begin_kind(line, place, kinds):
     match = PACKET.fullmatch(line)
-    require(match, "expected: packet KIND NAME ID.VERSION [extends OLDER] [starts_data]")
-    kind = Kind(place, int(match[1]), match[2], int(match[3]), int(match[4]), bool(match[6]), Record())
+    require(match, "expected: packet KIND NAME ID.VERSION (SIZE) [extends OLDER] [starts_data]")
+    kind = Kind(place, int(match[1]), match[2], int(match[3]), int(match[4]), bool(match[7]), match[5], Record())
     require(0 < kind.id <= 0xFFFF and kind.version <= 0xFFFF, "an id runs from 1 and a version from 0, both to 65535")
     require(kind.name not in ["unknown"] + [k.name for k in kinds], f"the name {kind.name} is taken")
     require(kind.number not in [0] + [k.number for k in kinds], f"kind number {kind.number} is taken")
     versions = [k for k in kinds if k.id == kind.id]
     if not versions:
-        require(not match[5], f"id {kind.id} has no older version to extend")
+        require(not match[6], f"id {kind.id} has no older version to extend")
         return kind
     older = versions[-1]
     in_order = versions[0].version == 0 and kind.version == len(versions)
     require(in_order, f"id {kind.id} needs versions 0, 1, ... in order")
-    require(match[5] == older.name, f"this version must extend {older.name}")
+    require(match[6] == older.name, f"this version must extend {older.name}")
     require(not older.element, "nothing can follow a sequence")
     kind.fixed = Record(list(older.fixed.fields), older.fixed.bits)
     return kind
@@ -139,6 +146,9 @@ def parse(paths):
     for number, kind in enumerate(kinds, 1):
         require(kind.number == number, f"{kind.place}: kind number {number} is unused")
         require(not kind.element or kind.element.fields, f"{kind.place}: the sequence's element has no field")
+        require(kind.stated_size, f"{kind.place}: {kind.name} states no size")
+        stated, added = kind.stated_size, kind.size()
+        require(stated == added, f"{kind.place}: {kind.name} states {stated}, but its fields add up to {added}")
     return kinds
 
 

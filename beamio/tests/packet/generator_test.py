@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 GENERATOR = pathlib.Path(__file__).parents[2] / "src" / "bmdataspec" / "generate.py"
-FIRST = "packet 1 a 1.0\n    x u8\n"
+FIRST = "packet 1 a 1.0 (8 bits)\n    x u8\n"
 
 # What follows the two lines of FIRST, the line at fault, and part of the message.
 FAULTS = [
@@ -26,6 +26,12 @@ FAULTS = [
     ("packet 2 b 1.1", 3, "must extend a"),
     ("packet 2 b 2.0 extends a", 3, "no older version"),
     ("packet 2 b 65536.0", 3, "65535"),
+    ("    reserved 1", 1, "a states 8 bits, but its fields add up to 9 bits"),
+    ("packet 2 b 1.1 (16 bits) extends a\n    y u7", 3, "b states 16 bits, but its fields add up to 15 bits"),
+    ("packet 2 b 2.0 (8 + 4n bits)\n    x u7\n    s sequence max 4\n        y u4", 3, "up to 7 + 4n bits"),
+    ("packet 2 b 2.0 (8 + 4n bits)\n    x u8\n    s sequence max 4\n        y u3", 3, "up to 8 + 3n bits"),
+    ("packet 2 b 2.0 (8 bits)\n    x u8\n    s sequence max 4\n        y u4", 3, "up to 8 + 4n bits"),
+    ("packet 2 b 2.0\n    x u8", 3, "b states no size"),
 ]
 
 
