@@ -4,7 +4,9 @@
 //
 // A view is a typed window onto the payload of one packet. It owns nothing and lives no longer than the words.
 // Through a const view `shot.systime()` is the field's value. Through any other it can also be assigned to, and then
-// the words must be writable.
+// the words must be writable. There it is a `field_view`, which refers to the bits and copies nothing: after
+// `auto t = shot.systime();` an assignment `t = 0` writes into the packet. Name the type to take a copy of the value:
+// `uint32_t t = shot.systime();`.
 
 #include <beamio/packet/bits.hpp>
 #include <beamio/packet/catalogue.hpp>
@@ -33,6 +35,7 @@ inline void require_bits(const uint32_t* begin, const uint32_t* end, unsigned bi
         throw_short_packet();
 }
 
+/// One field of a packet's words, not a copy of it: converting reads the words, assigning writes them.
 template <class T, unsigned Width>
 class field_view {
 public:
@@ -106,7 +109,7 @@ public:
 
     sequence_view(const uint32_t* begin, const uint32_t* end, bool reading)
         : count(sequence_size(begin, end, Start, Element::element_bits)), base(begin), capacity(count),
-          touched(reading ? count : 0) {}
+          accessed_count(reading ? count : 0) {}
 
     /// The number of whole elements that fit the words.
     size_t size() const { return capacity; }
@@ -119,23 +122,28 @@ public:
     iterator end() const { return {this, count}; }
 
     /// One past the last word of the fixed part and of the elements accessed so far.
-    const uint32_t* touched_end() const { return base + words_for(Start + uint64_t{touched} * Element::element_bits); }
+    const uint32_t* accessed_end() const {
+        return base + words_for(Start + uint64_t{accessed_count} * Element::element_bits);
+    }
 
     /// Makes the first `new_count` elements, at most `size()`, the ones in use and accessed.
-    void resize(size_t new_count) { count = touched = new_count; }
+    void resize(size_t new_count) { count = accessed_count = new_count; }
 
     /// The number of elements in use, which iteration visits: `size()`, unless a writer lowers it.
     size_t count;
 
 private:
     Element touch(size_t i) const {
-        touched = std::max(touched, i + 1);
+        accessed_count = std::max(accessed_count, i + 1);
         return {base, Start + i * Element::element_bits};
     }
 
     const uint32_t* base;
     size_t capacity;
-    mutable size_t touched;
+    /// One past the highest index accessed so far, or every element of a view built for reading: the elements that a
+    /// packet written through the view holds. Access through a const reference counts too, so that where the packet
+    /// ends does not depend on how its elements were reached.
+    mutable size_t accessed_count;
 };
 
 /// What the views of all kinds have in common.
@@ -177,7 +185,7 @@ public:
         : basic_packet_view(begin), elements(begin, end, reading) {}
 
     /// One past the last word that the view covers.
-    const uint32_t* end() const { return elements.touched_end(); }
+    const uint32_t* end() const { return elements.accessed_end(); }
 
     sequence_view<Element, Start> elements;
 };
