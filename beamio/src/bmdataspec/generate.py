@@ -142,13 +142,14 @@ def parse(paths):
                     add_member(line, indent, kind)
             except Fault as fault:
                 raise Fault(f"{path}:{number}: {fault}") from None
-    kinds.sort(key=lambda k: k.number)
-    for number, kind in enumerate(kinds, 1):
-        require(kind.number == number, f"{kind.place}: kind number {number} is unused")
+    for kind in kinds:  # in the order read, so that a wrong width is blamed on its own kind, not on a newer version
         require(not kind.element or kind.element.fields, f"{kind.place}: the sequence's element has no field")
         require(kind.stated_size, f"{kind.place}: {kind.name} states no size")
         stated, added = kind.stated_size, kind.size()
         require(stated == added, f"{kind.place}: {kind.name} states {stated}, but its fields add up to {added}")
+    kinds.sort(key=lambda k: k.number)
+    for number, kind in enumerate(kinds, 1):
+        require(kind.number == number, f"{kind.place}: kind number {number} is unused")
     return kinds
 
 
