@@ -63,12 +63,18 @@ void systime_sync::configure(double systime_unit, double sync_unit, double systi
 }
 
 template <class Count>
-void systime_sync::start(counter<Count>& state) {
+void systime_sync::start(const counter<Count>& state) {
     started = true;
-    if (!has_reference && converted)
-        state.sync_overflows = state.overflows;
     if (!std::isnan(pulse_repetition_rate))
         loss_limit = 0.5 / (std::max(state.systime_unit, 5e-8) * pulse_repetition_rate);
+}
+
+template <class Count>
+double systime_sync::first_overflows(const counter<Count>& state, Count count) const {
+    if (!converted)
+        return 0;
+    const double last_converted = state.seconds(state.overflows, state.last_systime);
+    return nearest_periods(last_converted - state.seconds(0, count), state.period());
 }
 
 template <class Count>
@@ -79,11 +85,17 @@ systime_sync::times systime_sync::offer(counter<Count>& state, Count systime, Co
     if (sync_time == state.last_sync_time || count == state.last_sync_systime)
         return {last.systime, last.time};
 
-    const Count internal = (count - state.last_sync_systime) & state.systime_mask;
+    // The counter overflows at most once between the points of one lock. A first point may follow the last one, of an
+    // earlier lock, by any number of periods: it takes them from the conversions and measures its rate across them.
+    const double overflows =
+        started ? state.sync_overflows + (count < state.last_sync_systime ? 1 : 0) : first_overflows(state, count);
+    const double seconds = state.seconds(overflows, count);
+    const double internal =
+        started ? static_cast<double>((count - state.last_sync_systime) & state.systime_mask) * state.systime_unit
+                : seconds - last.systime;
     const Count external = external_step(state.last_sync_time, sync_time);
     const double time = static_cast<double>(state.sync_total + external) * state.sync_unit;
-    const double ratio =
-        static_cast<double>(external) * state.sync_unit / (static_cast<double>(internal) * state.systime_unit);
+    const double ratio = static_cast<double>(external) * state.sync_unit / internal;
     const double rate = synchronised ? rules::locked_rate(last.rate, ratio) : ratio;
     const bool agrees = std::abs(1 - rate) < rules::tolerance;
 
@@ -96,13 +108,12 @@ systime_sync::times systime_sync::offer(counter<Count>& state, Count systime, Co
         synchronised = has_reference = true;
     }
 
-    if (count < state.last_sync_systime)
-        ++state.sync_overflows;
+    state.sync_overflows = overflows;
     state.last_sync_systime = count;
     state.last_sync_time = sync_time;
     state.sync_total += external;
-    history.push_back({state.seconds(state.sync_overflows, count), rate, time});
-    return {history.back().systime, time};
+    history.push_back({seconds, rate, time});
+    return {seconds, time};
 }
 
 template <class Count>

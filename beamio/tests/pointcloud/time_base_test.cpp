@@ -79,6 +79,16 @@ TEST(time_base, a_first_shot_from_before_the_overflow_gets_a_time_before_it) {
     EXPECT_NEAR(base.convert_hr(0 - second).systime, -1, 1e-9);
 }
 
+TEST(time_base, a_first_point_from_before_an_overflow_that_the_shots_have_passed_lies_before_it) {
+    // The PPS edge is 0.2 ms older than the last shot, whose counter has already overflowed.
+    systime_sync base;
+    base.convert(0 - 1000);
+    base.convert(1000);
+    EXPECT_NEAR(base.pps_sync(0 - 1000, 100'000).systime, period - 1e-4, 1e-9);
+    base.pps_sync(second - 1000, 101'000);
+    EXPECT_NEAR(base.convert(second).time, 101.0001, 1e-9);
+}
+
 TEST(time_base, goes_on_across_midnight_the_weekend_and_an_overflow) {
     for (const uint32_t wrap : {86'400'000u, 604'800'000u}) {
         systime_sync base;
@@ -87,6 +97,64 @@ TEST(time_base, goes_on_across_midnight_the_weekend_and_an_overflow) {
         EXPECT_TRUE(base.synchronised);
         EXPECT_DOUBLE_EQ(systime, period + 0.5);
         EXPECT_DOUBLE_EQ(time, wrap / 1000.0 + 0.6);
+    }
+}
+
+struct outage_outcome {
+    int acquired = 0, lost = 0; ///< changes of `synchronised`, as the point cloud's hooks report them
+    int wrong = 0;              ///< shots after the first lock whose external time is off
+    double worst = 0;           ///< in seconds
+};
+
+/// Drives a PPS pair every second from 1 s on and a shot 50 ms after every tenth of a second, both counters in
+/// counts of 1e-7 s or 1e-12 s, the external clock ten hours ahead in milliseconds or microseconds. The PPS stops
+/// after 100 s for `gap` seconds and then goes on for a minute; the shots never stop.
+outage_outcome across_an_outage(systime_sync& base, bool high_resolution, uint64_t gap) {
+    const uint64_t counts_per_tenth = high_resolution ? 100'000'000'000 : 1'000'000;
+    const uint64_t ticks_per_tenth = high_resolution ? 100'000 : 100;
+    // One count of the plain counter: far below a period or a wrong rate, far above the rounding of a day's seconds.
+    constexpr double tolerance = 1e-7;
+    outage_outcome outcome;
+    const uint64_t resumed = (100 + gap) * 10; // in tenths of a second, as all times here
+    for (uint64_t tenth = 1; tenth <= resumed + 600; ++tenth) {
+        const bool was_synchronised = base.synchronised;
+        if (tenth % 10 == 0 && (tenth <= 1000 || tenth >= resumed)) {
+            const uint64_t sync_time = (360'000 + tenth) * ticks_per_tenth;
+            if (high_resolution)
+                base.pps_sync_hr(tenth * counts_per_tenth, sync_time);
+            else
+                base.pps_sync(static_cast<uint32_t>(tenth * counts_per_tenth), static_cast<uint32_t>(sync_time));
+            outcome.acquired += !was_synchronised && base.synchronised;
+        }
+        const bool shot_was_synchronised = base.synchronised;
+        const uint64_t shot = tenth * counts_per_tenth + counts_per_tenth / 2;
+        const double time =
+            high_resolution ? base.convert_hr(shot).time : base.convert(static_cast<uint32_t>(shot)).time;
+        outcome.lost += shot_was_synchronised && !base.synchronised;
+        const double error = std::abs(time - (36'000 + static_cast<double>(tenth) / 10 + 0.05));
+        if (tenth >= 20 && !(error <= tolerance)) {
+            ++outcome.wrong;
+            outcome.worst = std::max(outcome.worst, error);
+        }
+    }
+    return outcome;
+}
+
+TEST(time_base, after_an_outage_of_any_length_locks_again_on_the_right_period) {
+    const struct {
+        unsigned hr_bits; // 46 leaves 30 bits to the plain counter, a period of 107.37 s; 49 leaves 32
+        bool high_resolution;
+        uint64_t gap;
+    } cases[] = {{46, false, 100}, {46, false, 150}, {46, false, 1106}, {49, false, 1106}, {49, true, 1106}};
+    for (const auto& [hr_bits, high_resolution, gap] : cases) {
+        systime_sync base;
+        base.configure(1e-7, 0.001, 1e-12, 1e-6, hr_bits, 0);
+        const outage_outcome outcome = across_an_outage(base, high_resolution, gap);
+        // Locked by the point at 2 s, lost by the shot at 101.55 s, locked again by the second point after the gap.
+        EXPECT_TRUE(outcome.wrong == 0 && outcome.acquired == 2 && outcome.lost == 1)
+            << hr_bits << (high_resolution ? " bits, high resolution, " : " bits, ") << gap << " s: " << outcome.wrong
+            << " wrong by up to " << outcome.worst << " s, " << outcome.acquired << " locks, " << outcome.lost
+            << " losses";
     }
 }
 

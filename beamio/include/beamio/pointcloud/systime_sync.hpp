@@ -69,7 +69,11 @@ private:
     template <class Count>
     times offer(counter<Count>& state, Count systime, Count sync_time);
     template <class Count>
-    void start(counter<Count>& state);
+    void start(const counter<Count>& state);
+    /// The overflows before a first point: those of the period, nearest to the last conversion, that it lies in; 0
+    /// before any conversion.
+    template <class Count>
+    double first_overflows(const counter<Count>& state, Count count) const;
     template <class Count>
     times convert(counter<Count>& state, Count systime);
 
