@@ -11,10 +11,11 @@ set(CMAKE_COMPILE_WARNING_AS_ERROR ${BEAMIO_WERROR})
 add_compile_options(-Wall -Wextra -Wconversion)
 
 # A recording gives the same points on every target: no fused operations, no 80-bit intermediates.
-add_compile_options(-ffp-contract=off)
+set(arithmetic_options -ffp-contract=off)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86|AMD64")
-    add_compile_options(-msse2 -mfpmath=sse)
+    list(APPEND arithmetic_options -msse2 -mfpmath=sse)
 endif()
+add_compile_options(${arithmetic_options})
 
 if(BEAMIO_SANITIZE)
     set(sanitizers -fsanitize=address,undefined,float-cast-overflow)
