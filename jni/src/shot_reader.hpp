@@ -39,11 +39,16 @@ private:
         beamio::basic_buffer packet;
         try {
             decoder.read(packet);
+        } catch (...) {
+            failure = std::current_exception();
+            source_failed = true; // the source's failures, those of its framing included, are final
+            return;
+        }
+        try {
             if (!packet.empty())
                 cloud.dispatch(packet.begin, packet.end);
         } catch (...) {
-            failure = std::current_exception();
-            source_failed = packet.empty();
+            failure = std::current_exception(); // costs this packet only
         }
     }
 
