@@ -45,6 +45,10 @@ public class KzpExtraction {
     /**
      * Returns the next shot, waiting for it if the source is a live one, or null at the end.
      *
+     * <p>Other Java exceptions can come out too, each costing its shot, after which the next call goes on with the next
+     * shot: any that a constructor or setter of {@link KzpShot} throws, an {@link OutOfMemoryError}, and for every shot
+     * a {@link NoSuchMethodError} when {@code KzpShot} lacks its constructor or a setter that an option asks for.
+     *
      * @throws RuntimeException for a damaged packet, after which the next call goes on with the next packet, or for a
      *     failure of the source, which has then ended
      */
@@ -56,6 +60,9 @@ public class KzpExtraction {
     /** Closes a network connection. Files stay open until {@link #deleteConnection}. */
     public native void closeConnection(long handle);
 
-    /** Frees the handle, which must not be used again. */
+    /**
+     * Frees the handle. It must not be used again: any later call with it, even a second {@code deleteConnection},
+     * reaches freed memory and can end the JVM.
+     */
     public native void deleteConnection(long handle);
 }
