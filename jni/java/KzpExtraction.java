@@ -54,7 +54,10 @@ public class KzpExtraction {
      */
     public native KzpShot getNextShot(long handle);
 
-    /** Returns the number of bytes read from the source so far, including those read ahead. */
+    /**
+     * Returns the number of bytes read from the source so far, including those read ahead. Where a {@code .qzv} file
+     * corrects the header, the bytes that the correction read count as well.
+     */
     public native long tellg(long handle);
 
     /** Closes a network connection. Files stay open until {@link #deleteConnection}. */

@@ -33,7 +33,7 @@ public class KzpShot {
     /** Returns the number of echoes, from 0 to 7. */
     public int getEchoCount() { return echoCount; }
 
-    /** Returns the time of the shot in seconds, by the scanner's own clock. */
+    /** Returns the time of the shot in seconds, by the scanner's own clock, or its UTC time for a time-stamped shot. */
     public double getTime() { return time; }
 
     /** Returns x of the beam's origin, in metres. */
@@ -57,13 +57,19 @@ public class KzpShot {
     /** Returns the ranges in metres; NaN for an echo that is suppressed or whose pulse is not known. */
     public double[] getRanges() { return ranges; }
 
-    /** Returns the reflectances in dB, NaN where there is none; null without {@link KzpExtraction#REFLECTANCES}. */
+    /**
+     * Returns the reflectances in dB, NaN where there is none and 0 for a software echo; null without
+     * {@link KzpExtraction#REFLECTANCES}.
+     */
     public float[] getReflectances() { return reflectances; }
 
     /** Returns the pulse shape deviations; null without {@link KzpExtraction#DEVIATIONS}. */
     public float[] getDeviations() { return deviations; }
 
-    /** Returns the amplitudes, in the stream's amplitude unit; null without {@link KzpExtraction#AMPLITUDES}. */
+    /**
+     * Returns the amplitudes: the counts times the stream's amplitude unit, a software echo's count unscaled; null
+     * without {@link KzpExtraction#AMPLITUDES}.
+     */
     public float[] getAmplitudes() { return amplitudes; }
 
     /**

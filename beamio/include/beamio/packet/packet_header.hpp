@@ -28,7 +28,8 @@ private:
     std::map<packet_id, uint8_t> by_id;
 };
 
-/// The prefix of a packet: a start word whose low byte is a short id or announces a second word with id and version.
+/// The prefix of a packet: a start word whose low byte is a short id, stands for `crc32_check` (253) or `void_data`
+/// (254), or announces a second word with id and version (255).
 struct packet_header : packet_id {
     const uint32_t* begin; ///< the start word
     const uint32_t* data_begin;

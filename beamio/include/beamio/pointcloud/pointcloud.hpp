@@ -112,7 +112,9 @@ public:
 
     // Multiple time around: echoes that return after later pulses have left.
     bool mta_on = false;
-    uint32_t mta_zones = 0; ///< the one zone, from 1, in which all echoes lie; with 0, the gate decides
+    /// Unless 0, when the gate decides: an echo of positive range lies in zone `mta_zones` - 1, one of negative range
+    /// in zone `mta_zones`.
+    uint32_t mta_zones = 0;
     double gate_low = 0;
     double gate_high = 0;
     double unambiguous_range = 10000;
@@ -128,7 +130,8 @@ protected:
     virtual void on_shot_started() {}
     /// The target is `targets[target_count - 1]`.
     virtual void on_target(target_position) {}
-    /// All the shot's targets have been reported, and are still there.
+    /// All the shot's targets have been reported, and are still there. With `use_external_time`, a shot that has no
+    /// time by that clock reports none.
     virtual void on_shot_completed() {}
     virtual void on_sync_acquired() {}
     virtual void on_sync_lost() {}

@@ -12,7 +12,7 @@ struct target {
     double time = 0;       ///< of that pulse
     double systime = 0;    ///< the same by the scanner's own counter
     float amplitude = 0;
-    float reflectance = 0; ///< NaN where the kind of echo has none
+    float reflectance = 0; ///< NaN where the kind of echo has none, 0 for a software echo
     float deviation = 0;
     float rad = not_a_number;
     bool software_echo = false;
@@ -24,7 +24,7 @@ struct target {
 };
 
 /// Where a target stands among those of its shot. `none` is the stand-in that a shot with a `rad` value and no echo
-/// gets.
+/// gets, unless dynamic-trigger suppression is on.
 enum class target_position { single = 0, first = 1, interior = 2, last = 3, none = 4 };
 
 } // namespace beamio

@@ -8,8 +8,9 @@
 
 namespace beamio {
 
-/// A stream fetched over TCP, from "qstr://host:port/command?key=value;key=value". When the connection breaks and the
-/// server has handed out a continuation token, a read reconnects and resumes, trying for about five minutes.
+/// A stream fetched over TCP, from "qstr://host:port/command?key=value;key=value". When the connection fails with an
+/// error of the operating system, a reset say, and the server has handed out a continuation token, a read reconnects
+/// and resumes, trying for about five minutes. A connection that the server closes within a chunk is not resumed.
 /// Errors of the operating system leave as std::system_error, other network errors as `qstrconn_error`. Once the
 /// server has closed the connection or it has failed, a read answers at once, as the last one did.
 class qstr_rconnection : public basic_rconnection {

@@ -5,7 +5,8 @@
 
 namespace beamio {
 
-/// scheme://authority/path?query#fragment, with absent parts empty. Nothing is decoded, and no text is refused.
+/// scheme://authority/path?query#fragment, with absent parts empty; the authority follows the first "//", wherever it
+/// stands. Nothing is decoded, and no text is refused.
 struct uri_parts {
     explicit uri_parts(std::string_view uri);
 
