@@ -2,6 +2,7 @@
 
 #include <boost/property_tree/json_parser.hpp>
 
+#include <limits>
 #include <sstream>
 
 namespace beamio {
@@ -36,6 +37,18 @@ ptree parse_json(const std::string& text) {
     ptree tree;
     boost::property_tree::read_json(in, tree);
     return tree;
+}
+
+std::optional<double> non_finite_number(const std::string& text) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    // The sign of a NaN is kept, so that a value read and written again gives the same text.
+    constexpr std::pair<const char*, double> texts[] = {
+        {"nan", nan}, {"-nan", -nan}, {"inf", infinity}, {"-inf", -infinity}};
+    for (const auto& [form, number] : texts)
+        if (text == form)
+            return number;
+    return std::nullopt;
 }
 
 void print_json(std::ostream& out, const ptree& tree, bool pretty) {

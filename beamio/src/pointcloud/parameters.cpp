@@ -33,10 +33,10 @@ void get_table(const ptree& tree, const std::string& key, float& delta, std::vec
     const auto array = tree.get_child_optional(key);
     if (!array)
         return;
-    const auto new_delta = tree.get<float>(key + "_delta");
+    const auto new_delta = get_number<float>(tree, key + "_delta");
     std::vector<float> new_table;
     for (const auto& element : *array)
-        new_table.push_back(element.second.get_value<float>());
+        new_table.push_back(get_number<float>(element.second));
     delta = new_delta;
     table = std::move(new_table);
 }
@@ -53,13 +53,13 @@ void put_dyntrig(ptree& tree, const pointcloud& cloud) {
 }
 
 void get_dyntrig(const ptree& tree, pointcloud& cloud) {
-    const auto offset = tree.get<float>("offset");
-    const auto scale = tree.get<float>("scale");
+    const auto offset = get_number<float>(tree, "offset");
+    const auto scale = get_number<float>(tree, "scale");
     std::vector<dyntrig_row> table;
     for (const auto& element : tree.get_child("table", empty_ptree)) {
         dyntrig_row& row = table.emplace_back();
         for (const auto& [key, column] : dyntrig_columns)
-            row.*column = element.second.get<float>(key);
+            row.*column = get_number<float>(element.second, key);
     }
     cloud.dyntrig_offset = offset;
     cloud.dyntrig_scale = scale;
@@ -97,7 +97,7 @@ void pointcloud::apply_parameters() {
     get_table(parameters, "nrange", nrange_delta, nrange);
     get_table(parameters, "refltab", refltab_delta, refltab);
     if (const auto offset = parameters.get_child_optional("delta_rg"))
-        delta_rg = offset->get_value<double>();
+        delta_rg = get_number<double>(*offset);
 }
 
 void pointcloud::write_parameters(std::ostream& out) {

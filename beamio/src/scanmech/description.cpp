@@ -84,7 +84,7 @@ void get_numbers(const ptree& array, std::initializer_list<Number*> numbers) {
         throw boost::property_tree::ptree_bad_data("conversion of data failed: too few elements", array.data());
     auto element = array.begin();
     for (Number* number : numbers)
-        *number = element++->second.get_value<Number>();
+        *number = get_number<Number>(element++->second);
 }
 
 template <class T>
@@ -110,7 +110,7 @@ void write_value(ptree& tree, T& value) {
 template <class T>
 void read_value(const ptree& tree, T& value) {
     if constexpr (std::is_arithmetic_v<T>) {
-        value = tree.get_value<T>();
+        value = get_number<T>(tree);
     } else if constexpr (std::is_same_v<T, shift_point>) {
         get_numbers(tree, {&value.range, &value.shift});
     } else if constexpr (requires { value.begin(); }) {

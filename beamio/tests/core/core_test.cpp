@@ -48,5 +48,26 @@ TEST(json, nesting_is_limited_but_brackets_in_strings_do_not_count) {
     EXPECT_EQ(parse_json(R"({"a": "\")" + nested(200) + R"("})").get<std::string>("a"), '"' + nested(200));
 }
 
+TEST(json, numbers_read_as_the_writer_writes_them_also_when_not_finite) {
+    using ::testing::NanSensitiveDoubleNear, ::testing::NanSensitiveFloatNear;
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, double> texts[] = {{"0.10000000000000001", 0.1},
+                                                    {"nan", not_a_number},
+                                                    {"-nan", -not_a_number},
+                                                    {"inf", infinity},
+                                                    {"-inf", -infinity}};
+    for (const auto& [text, number] : texts) {
+        EXPECT_THAT(get_number<double>(ptree(text)), NanSensitiveDoubleNear(number, 0)) << text;
+        EXPECT_THAT(get_number<float>(ptree(text)), NanSensitiveFloatNear(static_cast<float>(number), 0)) << text;
+    }
+    EXPECT_TRUE(std::signbit(get_number<double>(ptree("-nan"))));
+    EXPECT_EQ(get_number<int32_t>(ptree("-7")), -7);
+    for (const char* other : {"NaN", "+inf", "infinity", "nan(1)", "1.#INF", "x"})
+        EXPECT_FAILURE(get_number<double>(ptree(other)), boost::property_tree::ptree_bad_data,
+                       R"(conversion of data to type "d" failed)")
+            << other;
+    EXPECT_THROW(get_number<uint32_t>(ptree("inf")), boost::property_tree::ptree_bad_data);
+}
+
 } // namespace
 } // namespace beamio::test

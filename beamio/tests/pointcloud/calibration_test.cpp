@@ -2,6 +2,7 @@
 
 #include <beamio/core/json.hpp>
 
+#include <limits>
 #include <sstream>
 
 namespace beamio::test {
@@ -115,6 +116,28 @@ TEST_F(calibration, what_is_written_can_be_applied_and_every_model_reads_the_fir
     EXPECT_THAT(other.nrange, ElementsAre(1, 2));
     EXPECT_THAT(other.refltab, ElementsAre(-1, -2));
     EXPECT_EQ(other.dyntrig_table.at(0).del2, 7);
+}
+
+TEST_F(calibration, values_that_are_not_finite_are_applied_as_written) {
+    using ::testing::NanSensitiveDoubleNear, ::testing::NanSensitiveFloatNear;
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    send({plain_wheel(), make<nrange_table>({0, 0, 1, 2})});
+    cloud.dyntrig_on = true;
+    for (const double number : {0.1, double{not_a_number}, -double{not_a_number}, infinity, -infinity}) {
+        const auto single = static_cast<float>(number);
+        cloud.models.at(0)->range_unit = cloud.delta_rg = number;
+        cloud.nrange = {1, single};
+        cloud.dyntrig_offset = single;
+        cloud.dyntrig_table = {{1, 2, 3, 4, 5, single}};
+        collector other;
+        feed(other, {plain_wheel(), parameters_packet('{' + written() + '}'), make<meas_start>()});
+        EXPECT_THAT(other.models.at(0)->range_unit, NanSensitiveDoubleNear(number, 0));
+        EXPECT_THAT(other.delta_rg, NanSensitiveDoubleNear(number, 0));
+        EXPECT_THAT(other.nrange, ElementsAre(1, NanSensitiveFloatNear(single, 0)));
+        EXPECT_TRUE(other.dyntrig_on);
+        EXPECT_THAT(other.dyntrig_offset, NanSensitiveFloatNear(single, 0));
+        EXPECT_THAT(other.dyntrig_table.at(0).dec2, NanSensitiveFloatNear(single, 0));
+    }
 }
 
 TEST(crc, a_channel_covers_its_kinds_between_two_checks) {

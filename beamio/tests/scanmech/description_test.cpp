@@ -4,6 +4,7 @@
 #include <beamio/scanmech/distortion.hpp>
 #include <beamio/scanmech/gimbalmountmirror.hpp>
 
+#include <limits>
 #include <sstream>
 
 namespace beamio::test {
@@ -80,6 +81,26 @@ TEST_F(description, every_class_writes_back_what_it_read) {
                       wedge_keys + cone_keys + nodes);
     expect_round_trip(mirrorwheel_scanconedistortion(wheel), "mirrorwheel_scanconedistortion",
                       wheel_keys + cone_keys + nodes);
+}
+
+TEST_F(description, numbers_that_are_not_finite_read_back_as_written) {
+    using ::testing::NanSensitiveDoubleNear, ::testing::NanSensitiveFloatNear;
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const std::string text = text_of("mirrorwheel_biaxial", wheel_keys + R"(,"aperture_direction":["0","1","0"],)"
+                                                                         R"("biaxial_shift":[["1","0.100000001"]])");
+    for (const double number : {0.1, double{not_a_number}, -double{not_a_number}, infinity, -infinity}) {
+        mirrorwheel_biaxial model(wheel), copy(wheel);
+        read(text, model);
+        model.range_unit = model.laser_origin.y = model.facets.at(1).dist = number;
+        model.biaxial_shift.at(0).shift = static_cast<float>(number);
+        std::stringstream stream;
+        stream << model;
+        stream >> copy;
+        EXPECT_THAT(copy.range_unit, NanSensitiveDoubleNear(number, 0));
+        EXPECT_THAT(copy.laser_origin.y, NanSensitiveDoubleNear(number, 0));
+        EXPECT_THAT(copy.facets.at(1).dist, NanSensitiveDoubleNear(number, 0));
+        EXPECT_THAT(copy.biaxial_shift.at(0).shift, NanSensitiveFloatNear(static_cast<float>(number), 0));
+    }
 }
 
 TEST_F(description, reading_precomputes_and_needs_no_nodes) {
