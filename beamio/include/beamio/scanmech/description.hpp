@@ -1,6 +1,6 @@
 #pragma once
 
-// A model's parameters as JSON: {"<class name>": {"<parameter>": value, ...}}.
+// A model's parameters as JSON: {"<class name>": {"<parameter>": value, ...}}, with "unknown" for a plain `scanmech`.
 
 #include <beamio/core/json.hpp>
 #include <beamio/scanmech/scanmech.hpp>
@@ -13,8 +13,8 @@ void put_vector3(ptree& tree, const std::string& key, const vec3& v);
 
 ptree description_of(const scanmech& model);
 
-/// Takes the parameters from the member named after the model's class, and precomputes. Throws the property tree's
-/// errors and those of `precompute`; the model is then as it was.
+/// Takes the parameters from the member named after the model's class ("unknown" for a plain `scanmech`), and
+/// precomputes. Throws the property tree's errors and those of `precompute`; the model is then as it was.
 void read_description(const ptree& description, scanmech& model);
 
 std::ostream& operator<<(std::ostream& out, const scanmech& model);
