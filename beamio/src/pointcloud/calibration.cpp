@@ -64,11 +64,14 @@ double pointcloud::amplitude_corrected(int32_t range_count, uint16_t amplitude) 
     return range_count + (applies ? arange[*i] : 0.0);
 }
 
+// Up to the table's end, where interpolation arrives at the last entry; beyond it no entry applies.
 double pointcloud::range_corrected(double range) const {
-    if (!(range > 0 && range < reach(nrange, nrange_delta)))
+    if (!(range > 0 && range <= reach(nrange, nrange_delta)))
         return range;
-    const auto i = interval_index(range / nrange_delta, nrange.size());
-    return i ? range + interpolate(nrange, nrange_delta, *i, range) : range;
+    const auto i = table_index(range / nrange_delta, nrange.size());
+    if (!i)
+        return range;
+    return range + (*i + 1 < nrange.size() ? interpolate(nrange, nrange_delta, *i, range) : nrange.back());
 }
 
 float pointcloud::reflectance_at(double range, int16_t reflectance) const {

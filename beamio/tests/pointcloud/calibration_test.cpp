@@ -8,6 +8,8 @@
 namespace beamio::test {
 namespace {
 
+using ::testing::DoubleEq;
+
 struct calibration : cloud_test {
     static words parameters(const std::string& members) {
         return parameters_packet(R"({"pointcloud": {)" + members + "}}");
@@ -33,10 +35,22 @@ TEST_F(calibration, range_is_corrected_by_range_between_entries_two_metres_apart
     EXPECT_THAT(ranges({shot(), echo_at(-1), echo_at(0.5), echo_at(3), echo_at(6)}), ElementsAre(-1, 1.375, 3, 6));
 }
 
+TEST_F(calibration, the_range_correction_holds_up_to_the_last_entry_and_stops_beyond) {
+    // Entries 2.048 m apart, so the table ends at 10.24 m, on its last entry of 1 m.
+    send({make<units>({0.001, 3600, 3600, 0x1p-20}), make<nrange_table>({0, 0, 0, 0, 0, 0, 0, 1000})});
+    const struct {
+        int32_t count;
+        double range;
+    } cases[] = {
+        {10'238, 10.238 + 2.046 / 2.048}, {10'239, 10.239 + 2.047 / 2.048}, {10'240, 10.24 + 1}, {10'241, 10.241}};
+    for (const auto& [count, range] : cases)
+        EXPECT_THAT(ranges({shot(), make<echo>({count, 40})}), ElementsAre(DoubleNear(range, 1e-5))) << count;
+}
+
 TEST_F(calibration, a_range_at_the_very_end_of_its_table_stays_inside) {
-    // 3 * 0.1f is rounded up in single precision, so this range passes for one before the last entry.
+    // The range is 3 * 0.1f, exactly on the last entry: that entry applies, and nothing beyond it is read.
     send({parameters(R"("nrange_delta": 0.1, "nrange": [1, 1, 1, 1], "delta_rg": 0.30000000447034836)")});
-    EXPECT_THAT(ranges({shot(), echo_at(0)}), ElementsAre(0.30000000447034836));
+    EXPECT_THAT(ranges({shot(), echo_at(0)}), ElementsAre(DoubleEq(1.30000000447034836)));
 }
 
 TEST_F(calibration, reflectance_follows_its_table_then_the_square_law_and_the_atmosphere) {
