@@ -61,7 +61,8 @@ public:
         }
     }
 
-    // These emit all that need not wait for an echo. When a handler throws, its item stays queued.
+    // These emit all that need not wait for an echo. When a handler throws, its item stays queued and is emitted again
+    // by the next run.
 
     void emit_shots() {
         emit_lane(plain, &emitter::emit_shot);
@@ -88,17 +89,24 @@ private:
         echo_seen = false;
     }
 
+    // An item leaves its queue only once its handler has returned, so that a throwing handler gets it again.
+
     /// Returns whether the last shot now has all its echoes.
     bool emit_pending_echoes() {
-        for (; pending_echoes > 0 && !echoes.empty(); --pending_echoes, echoes.pop_front())
+        while (pending_echoes > 0 && !echoes.empty()) {
             out.emit_echo(echoes.front());
+            echoes.pop_front();
+            --pending_echoes;
+        }
         return pending_echoes == 0;
     }
 
     void emit_lane(lane kind, void (emitter::*emit)(const running_shot&)) {
-        for (auto& queue = shots[kind]; emit_pending_echoes() && !queue.empty(); queue.pop_front()) {
+        auto& queue = shots[kind];
+        while (emit_pending_echoes() && !queue.empty()) {
             (out.*emit)(queue.front().shot);
             pending_echoes = queue.front().echo_count;
+            queue.pop_front();
         }
     }
 
