@@ -1,6 +1,7 @@
 #include <support/expect.hpp>
 #include <support/scans.hpp>
 
+#include <beamio/core/exception.hpp>
 #include <beamio/text/packet_text.hpp>
 
 #include <sstream>
@@ -66,6 +67,86 @@ TEST(packed, shots_wait_for_their_echoes_until_a_new_block_begins) {
     EXPECT_THAT(result.plain, ElementsAre("shot, 100, 5, 6", "echo, 2147483647, 65535, -1, 5, -1",
                                           "echo, -2147483648, 1, -4, 4, -6", "shot, 110, 4, 6", "shot, 200, 0, 0"));
     EXPECT_EQ(result.packet_count, 8u);
+}
+
+/// Counts what long streams expand into.
+struct tally : compressed_packets {
+    tally() : compressed_packets(false) {}
+
+    void on_laser_shot_2angles_hr(const laser_shot_2angles_hr& shot) override {
+        ++shots;
+        systime = shot.systime_hr();
+    }
+    void on_echo(const echo&) override { ++echoes; }
+
+    size_t shots = 0;
+    size_t echoes = 0;
+    uint64_t systime = 0; ///< of the last shot
+};
+
+/// The most elements that a frame of a recording holds.
+constexpr size_t frame_elements = 16'383;
+
+words key_hr(uint32_t echo_count) { return make<packed_key_laser_shot_2angles_hr>({0, echo_count}); }
+
+/// The most shots that a frame holds, one tick apart, each announcing `echo_count` echoes.
+words shot_frame_hr(uint32_t echo_count) {
+    values fields = {1, echo_count, 0, 0};
+    for (size_t i = 0; i < frame_elements; ++i)
+        fields.insert(fields.end(), {0, 0, 0, echo_count});
+    return make<packed_frame_laser_shot_2angles_hr>(fields);
+}
+
+words echo_frame_hr(size_t count) { return make<packed_frame_echo_hr>(values(5 * count, 0)); }
+
+TEST(packed, the_fullest_frames_expand_whole_whichever_comes_first) {
+    // Each of the 16,384 shots announces 15 echoes, as many as its field can.
+    const words shots = shot_frame_hr(15);
+    const size_t echo_count = (frame_elements + 1) * 15;
+    packets echoes;
+    for (size_t left = echo_count; left > 0; left -= std::min(left, frame_elements))
+        echoes.push_back(echo_frame_hr(std::min(left, frame_elements)));
+    for (const packets& stream : {packets{key_hr(0), shots} + echoes, packets{key_hr(0)} + echoes + packets{shots}}) {
+        tally result;
+        feed(result, stream);
+        EXPECT_EQ(result.shots, frame_elements + 2);
+        EXPECT_EQ(result.echoes, echo_count);
+    }
+}
+
+TEST(packed, what_would_wait_without_end_is_dropped_and_reported) {
+    // After a shot that waits for an echo that never comes, 64 frames of shots, or 65 frames of echoes without their
+    // shots, are more than 1,048,560 waiting at once.
+    const struct {
+        words waiting;
+        int packet_count;
+        const char* dropped;
+        size_t shots_then;
+        uint64_t systime_then;
+        size_t echoes_then;
+    } cases[] = {{shot_frame_hr(0), 64, "dropped 1048560 shots and 0 echoes", 17, 64 * 16'384, 0},
+                 {echo_frame_hr(frame_elements), 65, "dropped 0 shots and 1048560 echoes", 1, 0, 1}};
+    for (const auto& c : cases) {
+        tally result;
+        feed(result, {key_hr(1)});
+        for (int i = 1; i < c.packet_count; ++i)
+            feed(result, {c.waiting});
+        EXPECT_FAILURE(feed(result, {c.waiting}), beamio_exception, HasSubstr(c.dropped));
+        // What the last packet gave after the drop had nothing to wait for.
+        EXPECT_EQ(result.shots, c.shots_then);
+        EXPECT_EQ(result.systime, c.systime_then);
+        EXPECT_EQ(result.echoes, c.echoes_then);
+        feed(result, {key_hr(1), make<packed_key_echo_hr>()});
+        EXPECT_EQ(result.shots, c.shots_then + 1);
+        EXPECT_EQ(result.echoes, c.echoes_then + 1);
+    }
+
+    // Echoes before the first key would only be discarded by it, so they do not wait.
+    tally late;
+    for (int i = 0; i < 65; ++i)
+        feed(late, {echo_frame_hr(frame_elements)});
+    feed(late, {key_hr(1), make<packed_key_echo_hr>()});
+    EXPECT_EQ(late.echoes, 1u);
 }
 
 TEST(packed, rad_frames_share_one_value_and_counts_wrap_in_their_fields) {

@@ -8,6 +8,8 @@ namespace beamio {
 
 /// A dispatcher that expands packed shots, echoes and waveforms into the plain packets they stand for, so that a client
 /// only handles those. They go straight to their handlers, past `on_packet` and `wanted_kinds`.
+/// Shots and echoes of key and frame packets wait for each other. When a million of a kind wait, the stream has lost
+/// some: all that waits is dropped, the rest of the packet is delivered, and then `dispatch` throws beamio_exception.
 class compressed_packets : public virtual basic_packets {
 public:
     explicit compressed_packets(bool skip_waveforms);
