@@ -9,10 +9,23 @@ namespace {
 /// 20 / ln 10: from nepers to decibels.
 constexpr double decibels_per_neper = 8.68589;
 
-/// The value at `x`, which lies between the entries `i` and `i` + 1.
-float interpolate(const std::vector<float>& table, float delta, size_t i, double x) {
-    const float f = std::fmod(static_cast<float>(x), delta) / delta;
-    return (1 - f) * table[i] + f * table[i + 1];
+/// Where `x` lies in a table whose entries stand `delta` apart: the whole steps to the entry before it, and the
+/// fraction of a step beyond that entry. Both come from `x` in single precision, so that they agree on which side of
+/// an entry a value close to it lies.
+struct table_position {
+    double steps; ///< NaN where there is none
+    float fraction;
+};
+
+table_position position_in(float delta, double x) {
+    const auto single = static_cast<float>(x);
+    const float rest = std::fmod(single, delta);
+    return {std::round((static_cast<double>(single) - rest) / delta), rest / delta};
+}
+
+/// The value `fraction` of the way from entry `i` to the next.
+float interpolate(const std::vector<float>& table, size_t i, float fraction) {
+    return (1 - fraction) * table[i] + fraction * table[i + 1];
 }
 
 /// Where the last entry of a table stands.
@@ -68,10 +81,11 @@ double pointcloud::amplitude_corrected(int32_t range_count, uint16_t amplitude) 
 double pointcloud::range_corrected(double range) const {
     if (!(range > 0 && range <= reach(nrange, nrange_delta)))
         return range;
-    const auto i = table_index(range / nrange_delta, nrange.size());
+    const auto [steps, fraction] = position_in(nrange_delta, range);
+    const auto i = table_index(steps, nrange.size());
     if (!i)
         return range;
-    return range + (*i + 1 < nrange.size() ? interpolate(nrange, nrange_delta, *i, range) : nrange.back());
+    return range + (*i + 1 < nrange.size() ? interpolate(nrange, *i, fraction) : nrange.back());
 }
 
 float pointcloud::reflectance_at(double range, int16_t reflectance) const {
@@ -80,8 +94,9 @@ float pointcloud::reflectance_at(double range, int16_t reflectance) const {
         range = std::abs(range);
     if (!refltab.empty() && refltab_delta > 0) {
         // Beyond the table, the signal falls with the square of the range.
-        const auto i = interval_index(range / refltab_delta, refltab.size());
-        result += i ? interpolate(refltab, refltab_delta, *i, range)
+        const auto [steps, fraction] = position_in(refltab_delta, range);
+        const auto i = interval_index(steps, refltab.size());
+        result += i ? interpolate(refltab, *i, fraction)
                     : static_cast<float>(20 * std::log10(range / reach(refltab, refltab_delta))) + refltab.back();
     }
     return static_cast<float>(attenuation * range * decibels_per_neper) + result;

@@ -47,6 +47,31 @@ TEST_F(calibration, the_range_correction_holds_up_to_the_last_entry_and_stops_be
         EXPECT_THAT(ranges({shot(), make<echo>({count, 40})}), ElementsAre(DoubleNear(range, 1e-5))) << count;
 }
 
+TEST_F(calibration, a_range_near_an_entry_is_corrected_by_that_entry) {
+    // Entries 0 to 5 m, 2.048 m apart. The range of a count of 6,144 lies on the fourth entry in double precision,
+    // and just below it in single.
+    const struct {
+        int32_t count;
+        double correction;
+    } cases[] = {{2047, 2.047 / 2.048}, {2048, 1}, {4096, 2}, {6144, 3}, {6145, 3 + 0.001 / 2.048}};
+    const words units_in_millimetres = make<units>({0.001, 3600, 3600, 0x1p-20});
+    send({units_in_millimetres, make<nrange_table>({0, 0, 0, 1000, 2000, 3000, 4000, 5000})});
+    for (const auto& [count, correction] : cases)
+        EXPECT_THAT(ranges({shot(), make<echo>({count, 40})}),
+                    ElementsAre(DoubleNear(count * 0.001 + correction, 1e-5)))
+            << count;
+
+    collector other;
+    feed(other, {units_in_millimetres, parameters(R"("refltab_delta": 2.048, "refltab": [0, 1, 2, 3, 4, 5])"), shot()});
+    for (const auto& [count, correction] : cases)
+        feed(other, {make<echo>({count, 40})});
+    feed(other, {stop});
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_THAT(other.shots.at(0).targets.at(i).reflectance,
+                    FloatNear(static_cast<float>(cases[i].correction), 1e-5f))
+            << cases[i].count;
+}
+
 TEST_F(calibration, a_range_at_the_very_end_of_its_table_stays_inside) {
     // The range is 3 * 0.1f, exactly on the last entry: that entry applies, and nothing beyond it is read.
     send({parameters(R"("nrange_delta": 0.1, "nrange": [1, 1, 1, 1], "delta_rg": 0.30000000447034836)")});
