@@ -117,6 +117,8 @@ private:
         const std::string text = "compressed_packets: too many shots or echoes waiting for each other; dropped " +
                                  std::to_string(std::exchange(dropped_shots, 0)) + " shots and " +
                                  std::to_string(std::exchange(dropped_echoes, 0)) + " echoes";
+        // The line number is fixed, as for the point cloud's other messages: it is part of the message, not of this
+        // file.
         throw beamio_exception(text, R"(beamio\src\pointcloud)", 120);
     }
 

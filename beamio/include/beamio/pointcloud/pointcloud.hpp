@@ -16,7 +16,9 @@ namespace beamio {
 /// Derive from it and override the hooks you need; they run inside `dispatch`.
 ///
 /// A shot is completed by the next shot or by the stop of a line, frame or measurement, never by the end of the input.
-/// A packet that is refused with an exception changes nothing, and dispatching can go on after any exception.
+/// A plain packet that is refused with an exception changes nothing. A packed one keeps what it delivered before the
+/// fault, and parameters whose one member is refused keep those applied before it. Dispatching can go on after any
+/// exception.
 /// Lengths are in metres, times in seconds and angles in radians; a unit is what one count stands for.
 class pointcloud : public compressed_packets {
 public:
