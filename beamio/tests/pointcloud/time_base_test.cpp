@@ -82,9 +82,10 @@ TEST(time_base, a_first_shot_from_before_the_overflow_gets_a_time_before_it) {
 TEST(time_base, a_first_point_from_before_an_overflow_that_the_shots_have_passed_lies_before_it) {
     // The PPS edge is 0.2 ms older than the last shot, whose counter has already overflowed.
     systime_sync base;
-    base.convert(0 - 1000);
+    constexpr uint32_t before_the_overflow = 0u - 1000;
+    base.convert(before_the_overflow);
     base.convert(1000);
-    EXPECT_NEAR(base.pps_sync(0 - 1000, 100'000).systime, period - 1e-4, 1e-9);
+    EXPECT_NEAR(base.pps_sync(before_the_overflow, 100'000).systime, period - 1e-4, 1e-9);
     base.pps_sync(second - 1000, 101'000);
     EXPECT_NEAR(base.convert(second).time, 101.0001, 1e-9);
 }
