@@ -32,8 +32,11 @@ basic_kzpmarker::basic_kzpmarker(size_t capacity, size_t headroom, bool preamble
 void basic_kzpmarker::attempt_to_resize(size_t new_capacity, size_t new_headroom) {
     if (new_capacity > max_capacity || new_headroom > max_capacity)
         fail("basic_kzpmarker::attempt_to_resize: excess packet size", 120);
-    if (new_capacity < std::max(capacity, ring_size() + new_headroom))
-        return;
+    if (new_capacity >= std::max(capacity, ring_size() + new_headroom))
+        reallocate(new_capacity, new_headroom);
+}
+
+void basic_kzpmarker::reallocate(size_t new_capacity, size_t new_headroom) {
     const size_t shift = new_capacity - new_headroom - ring_size();
     auto larger = std::make_unique<uint32_t[]>(new_capacity);
     std::copy(at(0), at(mark), larger.get());
@@ -195,6 +198,17 @@ encoder_kzpmarker::~encoder_kzpmarker() {
     }
 }
 
+void encoder_kzpmarker::reserve(basic_buffer& area, size_t size, size_t escaped_size) {
+    // Beyond the limit nothing grows, and the area or `write` refuses the packet.
+    if (size <= max_capacity && escaped_size < max_capacity) {
+        const size_t room = std::max(headroom, size);
+        const size_t ring = std::max(ring_size(), escaped_size + 1);
+        if (room != headroom || ring != ring_size())
+            reallocate(ring + room, room);
+    }
+    area = packet_room();
+}
+
 void encoder_kzpmarker::write(basic_buffer& area) {
     if (!area.empty()) {
         if (!is_start_word(*area.begin))
@@ -204,7 +218,7 @@ void encoder_kzpmarker::write(basic_buffer& area) {
             position = *word < escape_word ? put(position, *word) : put(put(position, escape_word), ~*word);
         write_end = position;
     }
-    area = {at(ring_size()), at(ring_size()), at(capacity)};
+    area = packet_room();
 }
 
 size_t encoder_kzpmarker::put(size_t position, uint32_t word) {

@@ -2,6 +2,7 @@
 
 #include <beamio/packet/header_record.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -15,6 +16,12 @@ void require_identity(const std::string& stream, packet_id expected, packet_id a
     const auto text = [](packet_id p) { return std::to_string(p.id) + '.' + std::to_string(p.version); };
     if (actual != expected)
         throw std::runtime_error(stream + ": id mismatch: expected " + text(expected) + " got " + text(actual));
+}
+
+/// The number of words that `begin` to `end` take once escaped.
+size_t escaped_size(const uint32_t* begin, const uint32_t* end) {
+    return static_cast<size_t>(end - begin) +
+           static_cast<size_t>(std::count_if(begin, end, [](uint32_t word) { return word >= escape_word; }));
 }
 
 /// Sizes `area` for a packet and writes its prefix. Returns where the payload goes.
@@ -102,9 +109,16 @@ kzp_ostream& kzp_ostream::operator<<(const packet& source) {
     if (source.identity() == identity_of<header>())
         build_header(source);
     else
-        std::copy(source.begin, source.end, begin_packet(area, source, short_ids));
+        std::copy(source.begin, source.end, begin_packet(reserve_room(source), source, short_ids));
     encoder->write(area);
     return *this;
+}
+
+basic_buffer& kzp_ostream::reserve_room(const packet& source) {
+    // Each prefix word takes at most two once escaped.
+    encoder->reserve(area, max_prefix_words + static_cast<size_t>(source.end - source.begin),
+                     2 * max_prefix_words + escaped_size(source.begin, source.end));
+    return area;
 }
 
 void kzp_ostream::build_header(const packet& source) {

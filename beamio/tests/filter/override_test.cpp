@@ -88,6 +88,29 @@ TEST(override, replaces_drops_and_appends_in_the_header_section) {
         EXPECT_EQ(filtered(input, text), output) << what;
 }
 
+TEST(override, passes_packets_of_any_size_that_a_decoder_takes) {
+    // The filter's output area once held 0x10000 words, prefix included, and its ring as many, escapes included.
+    // The last packet needs the largest ring that a decoder grows to, 684 * 1024 words, and so a large one before it.
+    constexpr uint32_t no_escape = UINT32_MAX;
+    const std::vector<std::pair<size_t, uint32_t>> cases[] = {
+        {{65'534, no_escape}},
+        {{65'535, no_escape}},
+        {{40'000, 1}},
+        {{349'000, no_escape}, {100'000, no_escape}, {600'000, no_escape}}};
+    for (const auto& sizes : cases) {
+        packets stream = {head};
+        for (const auto& [size, escape_every] : sizes) {
+            words payload(size);
+            for (uint32_t i = 0; i < size; ++i)
+                payload[i] = i % escape_every == 0 ? 0xFFFFFFFF - i % 256 : i;
+            stream.push_back(raw_packet({9, 0}, payload));
+        }
+        stream = stream + packets{air, data_start};
+        EXPECT_TRUE(filtered(stream, "") == stream) << sizes.front().first;
+        EXPECT_TRUE(filtered(stream, "{}") == stream) << sizes.front().first;
+    }
+}
+
 TEST(override, reports_faults) {
     const std::string new_head = R"("ID": [1, 0], "content": ["TYPE", "", "other"])";
     const std::string too_short = R"("ID": [13, 0], "content": [5])";

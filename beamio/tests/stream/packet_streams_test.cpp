@@ -44,7 +44,8 @@ TEST(kzp_ostream, refuses_what_it_cannot_write_and_moves_on_to_a_second_sink) {
         out.open(std::make_shared<mem_wconnection>(first));
         out << packet({4, 0}, {1});
         EXPECT_FAILURE(out << packet({1, 0}, words(11)), std::range_error, "Missing data for sequence.");
-        EXPECT_FAILURE(out << packet({9, 0}, words(0xFFFF)), std::out_of_range, "basic_buffer::resize");
+        EXPECT_FAILURE(out << packet({9, 0}, words(basic_kzpmarker::max_capacity)), std::out_of_range,
+                       "basic_buffer::resize");
         EXPECT_FAILURE((out << packet_id{3, 0} << packet({4, 0}, {})), std::runtime_error,
                        "kzp_ostream: id mismatch: expected 3.0 got 4.0");
         EXPECT_NE(out.open(std::make_shared<mem_wconnection>(second)), nullptr);
@@ -52,6 +53,25 @@ TEST(kzp_ostream, refuses_what_it_cannot_write_and_moves_on_to_a_second_sink) {
     }
     EXPECT_EQ(text_of(first), framed({raw_packet({4, 0}, {1})}));
     EXPECT_EQ(text_of(second), framed({raw_packet({3, 0}, {2})}));
+}
+
+TEST(kzp_ostream, grows_for_large_packets_behind_words_not_yet_sent) {
+    // The first two wrap around the ring; the third finds them there when the ring must grow.
+    packets stream;
+    for (const auto& [size, escape_every] :
+         {std::pair{30'000u, 7u}, {50'000u, 1'000'000u}, {65'535u, 3u}, {20'000u, 1u}, {300'000u, 2u}, {1u, 1u}}) {
+        words payload(size);
+        for (uint32_t i = 0; i < size; ++i)
+            payload[i] = i % escape_every == 0 ? 0xFFFFFF00 + i % 256 : i;
+        stream.push_back(raw_packet({9, 0}, payload));
+    }
+    std::vector<char> memory;
+    kzp_ostream out;
+    out.open(std::make_shared<mem_wconnection>(memory));
+    for (const words& each : stream)
+        out << packet_of(each);
+    out.close();
+    EXPECT_TRUE(text_of(memory) == framed(stream));
 }
 
 TEST(kzp_istream, reads_packets_and_views_to_the_end) {

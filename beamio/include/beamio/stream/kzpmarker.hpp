@@ -47,6 +47,8 @@ protected:
     /// Grows the buffer, never shrinks it or its ring. The words from `mark` on move up with the ring's end.
     /// Throws beamio_exception beyond `max_capacity`.
     void attempt_to_resize(size_t new_capacity, size_t new_headroom);
+    /// The same without the limit, for a new capacity that holds the ring and `new_headroom`.
+    void reallocate(size_t new_capacity, size_t new_headroom);
 
     size_t ring_size() const { return capacity - headroom; }
     size_t wrap(size_t position) const { return position == ring_size() ? 0 : position; }
@@ -120,6 +122,10 @@ public:
     /// Throws beamio_exception, having committed nothing, when it lacks a start word or exceeds the ring.
     void write(basic_buffer& area) override;
 
+    /// Makes the room for the next packet hold `size` words, and the ring the same packet escaped, `escaped_size`
+    /// words; sets `area` to that room. Each grows up to `max_capacity` words, and not at all for a larger packet.
+    void reserve(basic_buffer& area, size_t size, size_t escaped_size);
+
     /// Releases the words of `area`, which came from the previous call or is empty, and sets it to the next to send.
     void read(basic_buffer& area) override;
 
@@ -129,6 +135,7 @@ public:
 
 private:
     size_t put(size_t position, uint32_t word);
+    basic_buffer packet_room() const { return {at(ring_size()), at(ring_size()), at(capacity)}; }
 
     std::shared_ptr<basic_wconnection> sink;
     std::array<uint32_t, 4> preamble_words = kzp_preamble;

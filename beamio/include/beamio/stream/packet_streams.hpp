@@ -60,10 +60,14 @@ public:
     /// The identity that the following packets must have; 0.0 accepts all.
     kzp_ostream& operator<<(const packet_id& identity);
 
-    /// A `header` packet also sets the short ids of the packets after it.
+    /// A `header` packet also sets the short ids of the packets after it. The room grows for any packet that a decoder
+    /// can read, up to `basic_kzpmarker::max_capacity` words, escapes included; a larger packet throws
+    /// std::out_of_range or beamio_exception, having written nothing.
     kzp_ostream& operator<<(const packet& source);
 
 private:
+    /// Makes `area` hold the packet, and the encoder's ring hold it escaped.
+    basic_buffer& reserve_room(const packet& source);
     void build_header(const packet& source);
 
     std::shared_ptr<basic_wconnection> connection;
