@@ -14,6 +14,14 @@ bool closes_header(kzp_istream& in, packet& current) {
     return packet_id{context.field_2(), context.field_1()} == identity_of<header>();
 }
 
+/// The entries of "packets", each under its place in the side file, which stays its name as entries are used up.
+ptree numbered(const ptree& entries) {
+    ptree numbered;
+    for (const auto& entry : entries)
+        numbered.push_back({std::to_string(numbered.size()), entry.second});
+    return numbered;
+}
+
 void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_verification, ptree packets) {
     size_t pending = file_verification.size();
     packet_id identity;
@@ -44,7 +52,7 @@ void replace_parameters(std::shared_ptr<basic_rconnection> input, const std::sha
     in.open(std::move(input));
     out.open(output);
     copy_header_section(in, out, side_file.get_child("file_verification", empty_ptree),
-                        side_file.get_child("packets", empty_ptree));
+                        numbered(side_file.get_child("packets", empty_ptree)));
     out.close();
 
     char read_ahead[8192];

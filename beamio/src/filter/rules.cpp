@@ -4,9 +4,11 @@
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace beamio {
 namespace {
@@ -27,6 +29,8 @@ packet_id identity_in(const ptree& entry) {
     const auto [id, version] = ends_of(entry.get_child("ID"), "ID");
     return {number_of(id), number_of(version)};
 }
+
+std::string name_of(const ptree::value_type& entry) { return "packets[" + entry.first + ']'; }
 
 bool selects(const ptree& entry, const packet& candidate) {
     const packet_id wanted = identity_in(entry);
@@ -72,10 +76,85 @@ std::string quote_unless_number(const std::string& text) {
     return boost::conversion::try_lexical_convert(text, number) && std::isfinite(number) ? text : '"' + text + '"';
 }
 
+/// The notation of the layouts: u8, s16, f32, c, c[16].
+std::string type_name(const field_layout& field) {
+    if (field.type == field_type::character)
+        return field.length == 0 ? "c" : "c[" + std::to_string(field.length) + ']';
+    const char letter = field.type == field_type::real ? 'f' : field.type == field_type::signed_integer ? 's' : 'u';
+    return letter + std::to_string(field.width);
+}
+
+/// The field that element `index` of a `content` goes into, if any.
+const field_layout* field_for(const packet_layout& layout, size_t index) {
+    for (const field_layout& field : layout.fields) {
+        const size_t elements = field.type == field_type::character || field.length == 0 ? 1 : field.length;
+        if (index < elements)
+            return &field;
+        index -= elements;
+    }
+    return layout.has_sequence() ? &layout.element_fields[index % layout.element_fields.size()] : nullptr;
+}
+
+/// Whether `text` is a decimal integer, with an optional sign, that the field's bits hold.
+bool holds_integer(const field_layout& field, std::string_view text) {
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    uint64_t magnitude = 0;
+    const char* const end = text.data() + text.size();
+    if (text.empty() || std::from_chars(text.data(), end, magnitude) != std::from_chars_result{end, std::errc{}})
+        return false;
+    const bool is_signed = field.type == field_type::signed_integer;
+    const unsigned magnitude_bits = field.width - (is_signed ? 1 : 0);
+    const uint64_t largest = magnitude_bits == 0 ? 0 : UINT64_MAX >> (64 - magnitude_bits);
+    return negative ? is_signed && magnitude <= largest + 1 : magnitude <= largest;
+}
+
+/// Whether the field reads `text` as it stands from what `quote_unless_number` makes of it. A single character would
+/// take an opening quote for itself, so only one that is a number, a digit, arrives; a text arrives only in quotes,
+/// which one within it would end.
+bool holds_characters(const field_layout& field, const std::string& text) {
+    const bool quoted = quote_unless_number(text) != text;
+    if (field.length == 0)
+        return text.size() == 1 && !quoted;
+    return quoted && text.size() <= field.length && text.find('"') == std::string::npos;
+}
+
+/// Whether the field holds the value as the side file gives it. A number that a floating-point field cannot hold
+/// does not parse, and is reported so.
+bool fits(const field_layout& field, const std::string& value) {
+    if (field.type == field_type::character)
+        return holds_characters(field, value);
+    return field.type == field_type::real || holds_integer(field, value);
+}
+
+[[noreturn]] void refuse(const std::string& value, const std::string& place, const std::string& type) {
+    throw std::runtime_error("error: value " + value + " of " + place + " in qzv file does not fit " + type);
+}
+
+/// The text reader would cut an integer to its field's width, and a prefix cuts an id or version to 16 bits, without
+/// a word; so such a value is refused here, by its entry and its place.
+void require_fitting_values(const std::string& entry, packet_id identity, const ptree& new_packet) {
+    const auto [id, version] = ends_of(new_packet.get_child("ID"), "ID");
+    for (const ptree* part : {&id, &version})
+        if (number_of(*part) > 0xFFFF)
+            refuse(part->data(), entry + ".new_packet.ID", "u16");
+    const packet_layout& layout = packet_layouts[identity.kind_of()];
+    size_t index = 0;
+    for (const auto& element : new_packet.get_child("content")) {
+        const field_layout* field = field_for(layout, index);
+        if (field != nullptr && !fits(*field, element.second.data()))
+            refuse(element.second.data(), entry + ".new_packet.content[" + std::to_string(index) + ']',
+                   type_name(*field));
+        ++index;
+    }
+}
+
 /// An empty packet of identity 0.0 when the content does not parse.
-packet build_packet(packet_id identity, const ptree& new_packet) {
+packet build_packet(const std::string& entry, packet_id identity, const ptree& new_packet) {
     if (identity.kind_of() == unknown_kind)
         throw std::runtime_error("error: unknown id for new packet in qzv file");
+    require_fitting_values(entry, identity, new_packet);
     std::stringstream text;
     text << flat_mode << identity;
     for (const auto& element : new_packet.get_child("content"))
@@ -97,9 +176,9 @@ void check_header_replacement(const packet& old, const packet& replacement) {
         throw std::runtime_error("error: cannot modify serial number or instrument type");
 }
 
-packet replacement_for(const packet& old, const ptree& new_packet) {
+packet replacement_for(const std::string& entry, const packet& old, const ptree& new_packet) {
     const packet_id identity = identity_in(new_packet);
-    packet replacement = build_packet(identity, new_packet);
+    packet replacement = build_packet(entry, identity, new_packet);
     if (identity.kind_of() == header::kind)
         check_header_replacement(old, replacement);
     if (replacement.identity() != identity)
@@ -124,7 +203,7 @@ bool override_packet(packet& candidate, ptree& packets) {
         const ptree& new_packet = std::as_const(entry->second).get_child("new_packet", empty_ptree);
         const bool keep = !new_packet.empty();
         if (keep)
-            candidate = replacement_for(candidate, new_packet);
+            candidate = replacement_for(name_of(*entry), candidate, new_packet);
         packets.erase(entry);
         return keep;
     }
@@ -139,7 +218,7 @@ void append_packets(const ptree& packets, kzp_ostream& out) {
         const packet_id identity = identity_in(new_packet);
         if (identity.kind_of() == header::kind)
             throw std::runtime_error("error: cannot append a new header packet");
-        out << identity << build_packet(identity, new_packet);
+        out << identity << build_packet(name_of(entry), identity, new_packet);
     }
 }
 

@@ -11,6 +11,7 @@ namespace beamio {
 bool verify_packet(const packet& candidate, const ptree& file_verification);
 
 /// Applies and removes the first entry that matches. Returns false when the packet is to be dropped.
+/// `packets` holds each entry under its place in the side file, which names it in messages.
 bool override_packet(packet& candidate, ptree& packets);
 
 /// Writes the new packets of all entries.

@@ -137,6 +137,68 @@ TEST(override, reports_faults) {
                    "kzp_istream: id mismatch: expected 21.1 got 21.2");
 }
 
+TEST(override, refuses_values_that_their_fields_cannot_hold_before_any_packet_is_read) {
+    const auto new_head = [](const std::string& build) {
+        return entry(any_head, R"("ID": [1, 0], "content": ["TYPE", )" + build + R"(, "S 01"])");
+    };
+    const struct {
+        std::string entries;
+        const char* value_and_place;
+        const char* type;
+    } cases[] = {
+        {entry("", R"("ID": [50, 0], "content": [300, 1, 2])"), "300 of packets[0].new_packet.content[0]", "u8"},
+        {entry(any_air, R"("ID": [13, 0], "content": [5, 6.7])"), "6.7 of packets[0].new_packet.content[1]", "u32"},
+        {entry("", R"("ID": [119, 0], "content": [2, "a", "b"])"), "a of packets[0].new_packet.content[1]", "c"},
+        {entry(any_air, R"("ID": [27, 65536], "content": [1, 2, 3, 4, 5, 6, 7, 8, 9])"),
+         "65536 of packets[0].new_packet.ID", "u16"},
+        {entry("", R"("ID": [27, -1], "content": [1, 2, 3, 4])"), "-1 of packets[0].new_packet.ID", "u16"},
+        {entry("", R"("ID": [13, 0], "content": [-1, 0])"), "-1 of packets[0].new_packet.content[0]", "u32"},
+        {entry("", R"("ID": [13, 0], "content": ["x", 0])"), "x of packets[0].new_packet.content[0]", "u32"},
+        {entry("", R"("ID": [13, 0], "content": [1e3, 0])"), "1e3 of packets[0].new_packet.content[0]", "u32"},
+        {entry("", R"("ID": [104, 0], "content": [0.25, -32769])"), "-32769 of packets[0].new_packet.content[1]",
+         "s16"},
+        {entry("", R"("ID": [104, 0], "content": [0.25, 1, 32768])"), "32768 of packets[0].new_packet.content[2]",
+         "s16"},
+        {entry("", R"("ID": [56, 0], "content": [1, 2, 2, 0])"), "2 of packets[0].new_packet.content[2]", "u1"},
+        {entry("", R"("ID": [122, 0], "content": [18446744073709551616, 0, 0, 0, 0])"),
+         "18446744073709551616 of packets[0].new_packet.content[0]", "u64"},
+        {new_head(R"("a\"b")"), R"(a"b of packets[0].new_packet.content[1])", "c[16]"},
+        {new_head(R"("BUILD67890123456X")"), "BUILD67890123456X of packets[0].new_packet.content[1]", "c[16]"},
+        {new_head("12345"), "12345 of packets[0].new_packet.content[1]", "c[16]"},
+        {entry(any_air, new_sync) + ',' + entry("", R"("ID": [50, 0], "content": [1, 16777216, 2])"),
+         "16777216 of packets[1].new_packet.content[1]", "u24"},
+    };
+    for (const auto& [entries, value_and_place, type] : cases) {
+        decoder_kzpmarker decoder(source_of(recording({head, air, data_start}), side_file(entries)), 1024, 340, true);
+        basic_buffer area;
+        EXPECT_FAILURE(decoder.read(area), std::runtime_error,
+                       std::string("error: value ") + value_and_place + " in qzv file does not fit " + type);
+    }
+}
+
+TEST(override, takes_values_that_fit_their_fields) {
+    const std::pair<std::string, words> cases[] = {
+        {entry(any_air, R"("ID": [50, 0], "content": [255, 16777215, 4294967295])"),
+         words{0xFFFFFFFD, 0xFFFFFFFF, 0xFFFFFFFF}}, // in the short form of its own
+        {entry(any_air, R"("ID": [13, 0], "content": ["+7", "007"])"), make<counter_sync>({7, 7})},
+        {entry(any_air, R"("ID": [104, 0], "content": [0.25, -32768, 32767])"),
+         make<arange_table>({0.25, -32768, 32767})},
+        {entry(any_air, R"("ID": [56, 0], "content": [0, 255, 1, 32767])"),
+         make<channel_combination_table>({0, 255, 1, 32767})},
+        {entry(any_air, R"("ID": [122, 0], "content": [18446744073709551615, 1, 2, 3, 4])"),
+         raw_packet({122, 0}, {0xFFFFFFFF, 0xFFFFFFFF, 1, 2, 3, 4})},
+        {entry(any_air, R"("ID": [119, 0], "content": [2, "5", 7])"), parameters_packet("57")},
+        {entry(any_air, R"("ID": [27, 65535], "content": [1, 2, 3, 4, 5, 6, 7, 8, 9])"),
+         make_packet({27, 65535}, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
+    };
+    for (const auto& [text, replacement] : cases)
+        EXPECT_EQ(filtered({head, air, data_start}, side_file(text)), (packets{head, replacement, data_start})) << text;
+
+    const std::string new_head = R"("ID": [1, 0], "content": ["TYPE", "BUILD67890123456", "S 01", 65535, 65535])";
+    EXPECT_EQ(filtered({head, air, data_start}, side_file(entry(any_head, new_head))),
+              (packets{make<header>({"TYPE", "BUILD67890123456", "S 01", 65535, 65535}), air, data_start}));
+}
+
 TEST(override, starts_only_at_an_aligned_header_and_keeps_what_came_before_a_fault) {
     const std::string marker(4, '\xFF'), header_bytes = framed({head});
     for (const std::string& bytes : {"ab" + header_bytes, marker + header_bytes})
