@@ -26,19 +26,25 @@ void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_ve
     size_t pending = file_verification.size();
     packet_id identity;
     packet current;
-    for (bool last = false; !last && !(in >> identity >> current).at_end;) {
+    bool section_ended = false;
+    while (!section_ended) {
+        in >> identity >> current;
+        if (in.at_end)
+            return;
         const packet_kind kind = identity.kind_of();
+        bool keep = true;
         if (data_start_kinds[kind] || kind == context_end::kind) {
-            last = data_start_kinds[kind] || closes_header(in, current);
-            if (last && pending == 0)
+            section_ended = data_start_kinds[kind] || closes_header(in, current);
+            if (section_ended && pending == 0)
                 append_packets(packets, out);
         } else if (pending > 0) {
             if (verify_packet(current, file_verification))
                 --pending;
-        } else if (!override_packet(current, packets)) {
-            continue;
+        } else {
+            keep = override_packet(current, packets); // which may also have replaced it
         }
-        out << current.identity() << current;
+        if (keep)
+            out << current.identity() << current;
     }
 }
 

@@ -19,9 +19,12 @@ basic_connection::basic_connection() {
 size_t basic_rconnection::read(char* buffer, size_t length) {
     if (length == 0)
         return 0;
+    // A failed override is thrown one call late: the call that ran the filter delivers the bytes before the header.
     if (filter_failure)
         std::rethrow_exception(std::exchange(filter_failure, nullptr));
     size_t count = next_bytes(buffer, length);
+    // While the filter runs, its decoder is the reader here. A source reports its end only once, and the outer reader
+    // must learn of it as well.
     if (in_replacement && count == 0)
         filter_met_end = true;
     if (!in_replacement && !override_text.empty())

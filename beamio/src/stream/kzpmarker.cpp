@@ -11,6 +11,8 @@ namespace {
 
 constexpr size_t word_size = sizeof(uint32_t);
 
+/// Each failure carries a source name and a line that belong to its text, the same in every build, so that callers
+/// can tell the failures apart; they are not positions in this file.
 [[noreturn]] void fail(const char* text, int line) { throw beamio_exception(text, R"(beamio\src\kzpmarker)", line); }
 
 } // namespace

@@ -86,8 +86,12 @@ private:
     int64_t position = 0;
     std::deque<char> pushback;
     header_scan scan;
+    /// While set, `read` serves the filter and does not scan. A failed run leaves it set, so that the section that
+    /// failed, still queued, does not start the filter again.
     bool in_replacement = false;
+    /// The filter met the end of the source; the next `read` that finds the queue empty returns 0 for it.
     bool filter_met_end = false;
+    /// The failure of the last run of the filter, for the next `read` to throw.
     std::exception_ptr filter_failure;
 };
 
