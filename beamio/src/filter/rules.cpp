@@ -107,7 +107,7 @@ bool holds_integer(const field_layout& field, std::string_view text) {
     const bool is_signed = field.type == field_type::signed_integer;
     const unsigned magnitude_bits = field.width - (is_signed ? 1 : 0);
     const uint64_t largest = magnitude_bits == 0 ? 0 : UINT64_MAX >> (64 - magnitude_bits);
-    return negative ? is_signed && magnitude <= largest + 1 : magnitude <= largest;
+    return magnitude <= (negative ? (is_signed ? largest + 1 : 0) : largest);
 }
 
 /// Whether the field reads `text` as it stands from what `quote_unless_number` makes of it. A single character would

@@ -180,7 +180,7 @@ TEST(override, takes_values_that_fit_their_fields) {
     const std::pair<std::string, words> cases[] = {
         {entry(any_air, R"("ID": [50, 0], "content": [255, 16777215, 4294967295])"),
          words{0xFFFFFFFD, 0xFFFFFFFF, 0xFFFFFFFF}}, // in the short form of its own
-        {entry(any_air, R"("ID": [13, 0], "content": ["+7", "007"])"), make<counter_sync>({7, 7})},
+        {entry(any_air, R"("ID": [13, 0], "content": ["+007", "-0"])"), make<counter_sync>({7, 0})},
         {entry(any_air, R"("ID": [104, 0], "content": [0.25, -32768, 32767])"),
          make<arange_table>({0.25, -32768, 32767})},
         {entry(any_air, R"("ID": [56, 0], "content": [0, 255, 1, 32767])"),
