@@ -19,6 +19,7 @@ public:
     /// `target`, like `size`, counts the recording and its continuations but not the side files.
     basic_rconnection& seekg(int64_t target) override;
 
+    /// Like `cancel`: the next read fails.
     void stop() override { stop_requested = true; }
     void cancel() override { stop_requested = true; }
 

@@ -49,7 +49,7 @@ public:
     /// The number of bytes that `read` has delivered, those it delivered to the override filter included.
     virtual int64_t tellg() const { return position; }
     virtual basic_rconnection& seekg(int64_t target);
-    /// What a later connection needs to resume this transfer; empty when there is no such thing.
+    /// What a later connection needs to resume this transfer; empty for a source that cannot resume.
     virtual std::string continuation() const { return {}; }
     /// Asks the input to end.
     virtual void stop() {}

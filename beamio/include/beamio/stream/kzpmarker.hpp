@@ -1,7 +1,7 @@
 #pragma once
 
-// The framing of a kzp stream. A packet begins with a start word and runs to the next one; a payload word that could be
-// taken for a start word travels as `escape_word` and its own complement.
+// The framing of a kzp stream. A packet begins with a start word and runs to the next one; a payload word of
+// `escape_word` or more travels as `escape_word` and its own complement.
 
 #include <beamio/stream/connection.hpp>
 

@@ -26,7 +26,8 @@ std::istream& operator>>(std::istream& in, packet_id& identity);
 /// Throws std::range_error, having written nothing, when the payload is too short for its kind.
 bool write_payload(const uint32_t* begin, const uint32_t* end, uint32_t id, uint32_t version, std::ostream& out);
 
-/// Reads what follows the identity into `words` and returns `in.good()`. An integer is cut to its field's width.
+/// Reads what follows the identity into `words` and returns `in.good()`. An integer is cut to its field's width; one
+/// beyond the 16-, 32- or 64-bit type of its text fails the stream.
 bool read_payload(std::vector<uint32_t>& words, uint32_t id, uint32_t version, std::istream& in);
 
 /// Reads the payload for the identity last read from `in`. After a failure the packet is empty, with identity 0.0.
