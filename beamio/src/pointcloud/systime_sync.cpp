@@ -71,10 +71,12 @@ void systime_sync::start(const counter<Count>& state) {
 
 template <class Count>
 double systime_sync::first_overflows(const counter<Count>& state, Count count) const {
-    if (!converted)
-        return 0;
-    const double last_converted = state.seconds(state.overflows, state.last_systime);
-    return nearest_periods(last_converted - state.seconds(0, count), state.period());
+    if (!state.converted)
+        return state.sync_overflows + (count < state.last_sync_systime ? 1 : 0);
+    const Count behind = (state.last_systime - count) & state.systime_mask;
+    if (behind <= state.wrap_threshold)
+        return state.overflows - (count > state.last_systime ? 1 : 0);
+    return state.overflows + (count < state.last_systime ? 1 : 0);
 }
 
 template <class Count>
@@ -123,6 +125,7 @@ systime_sync::times systime_sync::convert(counter<Count>& state, Count systime) 
         ++state.overflows;
     state.last_systime = count;
 
+    state.converted = true;
     if (!converted) {
         converted = true;
         while (history.size() > 1)

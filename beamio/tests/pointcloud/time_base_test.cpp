@@ -1,5 +1,6 @@
 #include <support/expect.hpp>
 
+#include <beamio/packet/bits.hpp>
 #include <beamio/pointcloud/systime_sync.hpp>
 
 namespace beamio::test {
@@ -156,6 +157,152 @@ TEST(time_base, after_an_outage_of_any_length_locks_again_on_the_right_period) {
             << hr_bits << (high_resolution ? " bits, high resolution, " : " bits, ") << gap << " s: " << outcome.wrong
             << " wrong by up to " << outcome.worst << " s, " << outcome.acquired << " locks, " << outcome.lost
             << " losses";
+    }
+}
+
+/// A scanner seen through one counter width, its external clock ten hours ahead. Points and shots come at the given
+/// times in seconds; shots are judged from the first lock on.
+class scanner {
+public:
+    scanner(bool high_resolution, unsigned hr_bits)
+        : high_resolution(high_resolution), unit(high_resolution ? 1e-12 : 1e-7),
+          bits(high_resolution ? hr_bits : std::min(hr_bits - 16, 32u)) {
+        base.configure(1e-7, 0.001, 1e-12, 1e-6, hr_bits, 0);
+    }
+
+    double period() const { return std::ldexp(unit, static_cast<int>(bits)); }
+
+    /// Makes the counter read the given fraction of its period at the time `at`, with no overflow before.
+    void counter_reads(double periods, double at) { zero = at - periods * period(); }
+
+    /// A PPS each second and a shot 50 ms after each tenth, for `seconds` from `from`.
+    void run(double from, int seconds) {
+        for (int tenth = 0; tenth < 10 * seconds; ++tenth) {
+            if (tenth % 10 == 0)
+                pps(from + tenth / 10);
+            shot(from + tenth / 10.0 + 0.05);
+        }
+    }
+
+    void pps(double at) {
+        const bool was_synchronised = base.synchronised;
+        const systime_sync::times point =
+            high_resolution ? base.pps_sync_hr(count(at), static_cast<uint64_t>(std::llround((36'000 + at) * 1e6)))
+                            : base.pps_sync(static_cast<uint32_t>(count(at)),
+                                            static_cast<uint32_t>(std::llround((36'000 + at) * 1e3)));
+        // Exactly the internal time that the point's own period gives.
+        misplaced_points +=
+            point.systime != period() * static_cast<double>(counts(at) >> bits) + static_cast<double>(count(at)) * unit;
+        outcome.acquired += !was_synchronised && base.synchronised;
+    }
+
+    void shot(double at) {
+        const bool was_synchronised = base.synchronised;
+        const double time =
+            high_resolution ? base.convert_hr(count(at)).time : base.convert(static_cast<uint32_t>(count(at))).time;
+        outcome.lost += was_synchronised && !base.synchronised;
+        const double error = std::abs(time - (36'000 + at));
+        if (outcome.acquired > 0 && !(error <= 1e-7)) {
+            ++outcome.wrong;
+            outcome.worst = std::max(outcome.worst, error);
+        }
+    }
+
+    systime_sync base;
+    outage_outcome outcome;
+    int misplaced_points = 0;
+
+private:
+    uint64_t counts(double at) const { return static_cast<uint64_t>(std::llround((at - zero) / unit)); }
+    uint64_t count(double at) const { return counts(at) & low_bits(bits); }
+
+    bool high_resolution;
+    double unit;
+    unsigned bits;
+    double zero = 0; ///< when the counter read 0 without an overflow before
+};
+
+std::ostream& operator<<(std::ostream& out, const outage_outcome& outcome) {
+    return out << outcome.wrong << " wrong by up to " << outcome.worst << " s, " << outcome.acquired << " locks, "
+               << outcome.lost << " losses";
+}
+
+constexpr struct {
+    bool high_resolution;
+    unsigned hr_bits; // 46 leaves 30 bits to the plain counter, a period of 107.37 s; 49 leaves 32, 429.50 s
+    const char* name;
+} counters[] = {{false, 46, "30 bits"}, {false, 49, "32 bits"}, {true, 49, "49 bits, high resolution"}};
+
+TEST(time_base, a_run_without_an_outage_takes_each_point_in_the_period_of_its_count) {
+    for (const auto& [high_resolution, hr_bits, name] : counters) {
+        // The counter overflows just before, just after and long after the first PPS; shots come before it too.
+        for (const double overflow : {0.98, 1.02, 30.0}) {
+            scanner running(high_resolution, hr_bits);
+            running.counter_reads(1, overflow);
+            for (int tenth = 0; tenth < 10; ++tenth)
+                running.shot(tenth / 10.0 + 0.05);
+            running.run(1, 40);
+            EXPECT_TRUE(running.misplaced_points == 0 && running.outcome.wrong == 0 && running.outcome.acquired == 1 &&
+                        running.outcome.lost == 0)
+                << name << ", overflow at " << overflow << " s: " << running.misplaced_points << " points misplaced, "
+                << running.outcome;
+        }
+    }
+}
+
+TEST(time_base, a_first_point_up_to_three_quarters_of_a_period_after_the_last_shot_lies_after_it) {
+    for (const auto& [high_resolution, hr_bits, name] : counters) {
+        for (const double after : {0.3, 0.51, 0.6, 0.7, 0.74}) {
+            // A single shot at 0.5 s with the counter at a tenth of its period, then nothing until the PPS.
+            scanner first(high_resolution, hr_bits);
+            first.counter_reads(0.1, 0.5);
+            first.shot(0.5);
+            first.run(std::round(after * first.period()), 60);
+            EXPECT_TRUE(first.outcome.wrong == 0 && first.outcome.acquired == 1 && first.outcome.lost == 0)
+                << name << ", first point " << after << " periods after the shot: " << first.outcome;
+        }
+        for (const double after : {0.51, 0.55}) {
+            // Locked for 100 s; the shots go on until the lock is lost and then stop; the PPS comes back before them.
+            scanner again(high_resolution, hr_bits);
+            again.run(1, 100);
+            for (int tenth = 0; tenth < 10; ++tenth)
+                again.shot(101.05 + tenth / 10.0);
+            again.run(std::round(101.95 + after * again.period()), 60);
+            EXPECT_TRUE(again.outcome.wrong == 0 && again.outcome.acquired == 2 && again.outcome.lost == 1)
+                << name << ", back " << after << " periods after the last shot: " << again.outcome;
+        }
+    }
+}
+
+TEST(time_base, plain_points_for_high_resolution_shots_start_from_their_own_counter) {
+    // Both widths count one clock of 1e-12 s, the plain one without the lowest 16 bits: both periods are 281.47 s.
+    for (const double start : {0.1, 0.6, 0.9}) {
+        systime_sync base;
+        base.configure(0x1p16 * 1e-12, 0.001, 1e-12, 1e-6, 48, 0);
+        const auto counter = [start](double at) {
+            return static_cast<uint64_t>(std::llround(start * 0x1p48 + at * 1e12)) & low_bits(48);
+        };
+        outage_outcome outcome;
+        base.convert_hr(counter(0.5));
+        for (int tenth = 10; tenth < 1200; ++tenth) {
+            const double at = tenth / 10.0;
+            const bool was_synchronised = base.synchronised;
+            if (tenth % 10 == 0)
+                base.pps_sync(static_cast<uint32_t>(counter(at) >> 16),
+                              static_cast<uint32_t>(std::llround((36'000 + at) * 1e3)));
+            outcome.acquired += !was_synchronised && base.synchronised;
+            const bool shot_was_synchronised = base.synchronised;
+            const double time = base.convert_hr(counter(at + 0.05)).time;
+            outcome.lost += shot_was_synchronised && !base.synchronised;
+            // The points drop the lowest 16 bits, 66 ns.
+            const double error = std::abs(time - (36'000 + at + 0.05));
+            if (outcome.acquired > 0 && !(error <= 1e-6)) {
+                ++outcome.wrong;
+                outcome.worst = std::max(outcome.worst, error);
+            }
+        }
+        EXPECT_TRUE(outcome.wrong == 0 && outcome.acquired == 1 && outcome.lost == 0)
+            << "counter at " << start << " periods: " << outcome;
     }
 }
 

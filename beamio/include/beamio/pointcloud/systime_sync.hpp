@@ -52,6 +52,7 @@ private:
         Count systime_mask = 0;
         Count wrap_threshold = 0;
 
+        bool converted = false; ///< since `configure`
         // Overflows are whole numbers of either sign, and only ever enter a product of doubles.
         Count last_systime = 0;
         double overflows = 0;
@@ -70,8 +71,9 @@ private:
     times offer(counter<Count>& state, Count systime, Count sync_time);
     template <class Count>
     void start(const counter<Count>& state);
-    /// The overflows before a first point: those of the period, nearest to the last conversion, that it lies in; 0
-    /// before any conversion.
+    /// The overflows before a first point. Its count is placed as `convert` would place it after the width's last
+    /// conversion, except that up to the wrap threshold before that conversion it lies before it even across an
+    /// overflow, as a PPS edge that the shots have passed does. A width never converted goes on from its last point.
     template <class Count>
     double first_overflows(const counter<Count>& state, Count count) const;
     template <class Count>
