@@ -33,6 +33,8 @@ class basic_rconnection : public std::enable_shared_from_this<basic_rconnection>
 public:
     /// Makes the connection for a "file", "qstr" or "qdgm" URI; anything else is taken for a file's path. A file is
     /// opened here, a network connection by `open`. `continuation` is what `continuation()` of an earlier one gave.
+    /// Hold the result in a std::shared_ptr before the first `read`: the header override of a file with a side file
+    /// needs one, and fails with std::bad_weak_ptr otherwise.
     static std::unique_ptr<basic_rconnection> create(const std::string& uri, const std::string& continuation = {},
                                                      const std::string& override_text = {});
 
