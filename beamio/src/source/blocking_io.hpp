@@ -9,6 +9,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include <charconv>
+
 namespace beamio {
 
 namespace asio = boost::asio;
@@ -31,6 +33,14 @@ struct network_address {
     std::string host;
     std::string port = "20001";
 };
+
+/// Whether `port` is all digits and names a number beyond 65535, which the system's resolver would take modulo 65536.
+inline bool is_beyond_16_bits(std::string_view port) {
+    uint16_t number = 0;
+    const char* const end = port.data() + port.size();
+    const auto [stop, error] = std::from_chars(port.data(), end, number);
+    return error == std::errc::result_out_of_range && stop == end;
+}
 
 /// Runs one asynchronous operation at a time on the calling thread, so that another thread can stop or cancel it.
 /// `Error` is what `check` throws.
@@ -64,12 +74,15 @@ public:
             throw cancelled("Operation canceled");
     }
 
-    /// The first endpoint of `address`.
+    /// The first endpoint of `address`. A port number beyond 65535 fails as an unknown service does.
     template <class Resolver>
     typename Resolver::endpoint_type resolve(Resolver& resolver, const network_address& address) {
         typename Resolver::results_type endpoints;
         const auto start = [&](auto done) {
-            resolver.async_resolve(address.host, address.port, Resolver::address_configured, done);
+            if (is_beyond_16_bits(address.port))
+                asio::post(context, [done] { done(asio::error::service_not_found, {}); });
+            else
+                resolver.async_resolve(address.host, address.port, Resolver::address_configured, done);
         };
         check(run(start, endpoints), "handle_resolve");
         return *endpoints.begin();

@@ -1,9 +1,12 @@
+#include "ports.hpp"
+
 #include <support/expect.hpp>
 #include <support/qstr_server.hpp>
 #include <support/streams.hpp>
 
 #include <beamio/source/qstr_rconnection.hpp>
 
+#include <atomic>
 #include <future>
 
 namespace beamio::test {
@@ -120,6 +123,26 @@ TEST(qstr, fails_at_once_without_a_server) {
     EXPECT_FAILURE(qstr_rconnection(uri).open(), std::system_error, StartsWith("handle_connect, code: "));
     EXPECT_FAILURE(qstr_rconnection("qstr://127.0.0.1:no-such-service/").open(), std::runtime_error,
                    StartsWith("handle_resolve, code: "));
+}
+
+TEST(qstr, refuses_a_port_number_beyond_16_bits_as_an_unknown_service) {
+    std::atomic<int> connections = 0;
+    const qstr_server server({[&](peer& client) {
+        ++connections;
+        client.read_line();
+        client.send(chunked);
+    }});
+    const auto failure_at = [](const std::string& port) {
+        return failure_of([&] { qstr_rconnection("qstr://127.0.0.1:" + port + "/current").open(); });
+    };
+    const std::string unknown_service = failure_at("no-such-service");
+    for (const std::string& port : beyond_16_bits(server.port()))
+        EXPECT_EQ(failure_at(port), unknown_service) << port;
+    EXPECT_EQ(connections, 0);
+    for (const char* port : {"0", "65535"})
+        EXPECT_THAT(failure_at(port), HasSubstr("handle_connect, code: ")) << port;
+    EXPECT_EQ(failure_at("000" + std::to_string(server.port())), "");
+    EXPECT_EQ(connections, 1);
 }
 
 TEST_F(qstr_reset, resumes_from_the_token_and_still_acknowledges) {
