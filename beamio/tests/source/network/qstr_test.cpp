@@ -17,6 +17,7 @@ using ::testing::Each;
 using peer = qstr_server::peer;
 
 const std::string chunked = "CURRENT encoding=chunked\n";
+const std::string cut_short = "qstr_connection read, code: 2: Connection closed by the server within a chunk";
 
 std::string body_of(const std::string& answer) {
     const qstr_server server(answer);
@@ -91,14 +92,13 @@ TEST(qstr, tells_the_end_of_a_body_from_a_broken_one) {
     EXPECT_EQ(body_of("FILE encoding=plain\nab\ncd"), "ab\ncd");
     EXPECT_EQ(body_of(chunked + "1\na0\n0\n1\nbEOF\n"), "ab");
     EXPECT_EQ(body_of(chunked + "1\na0\n"), "a");
-    EXPECT_FAILURE(body_of(chunked + "5 continuation-token=t\nab"), qstrconn_error, "qstr_connection read, code: 2");
+    EXPECT_FAILURE(body_of(chunked + "5 continuation-token=t\nab"), qstrconn_error, cut_short);
     EXPECT_FAILURE(body_of(chunked + "1\na"), std::runtime_error, "Unexpected server status: ");
     EXPECT_FAILURE(body_of("CURR"), std::runtime_error, "Unexpected server status: CURR");
     EXPECT_FAILURE(body_of(std::string(0x10001, 'x')), std::runtime_error, "qstr_connection: line too long");
 }
 
 TEST(qstr, answers_at_once_after_the_end_or_a_failure) {
-    const std::string broken = "qstr_connection read, code: 2";
     const struct {
         std::string answer;
         std::vector<std::string> reads;
@@ -106,7 +106,7 @@ TEST(qstr, answers_at_once_after_the_end_or_a_failure) {
         {"FILE encoding=plain\nhello", {"hello", "", "", ""}},
         {chunked + "5\nhelloEOF\n", {"hello", "", "", ""}},
         {chunked + "5\nhello0\n", {"hello", "", "", ""}},
-        {chunked + "5\nhe", {"he", broken, broken, broken}},
+        {chunked + "5\nhe", {"he", cut_short, cut_short, cut_short}},
     };
     for (const auto& [answer, reads] : cases) {
         const qstr_server server(answer);
