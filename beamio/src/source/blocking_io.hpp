@@ -9,7 +9,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace beamio {
 
@@ -34,12 +36,18 @@ struct network_address {
     std::string port = "20001";
 };
 
-/// Whether `port` is all digits and names a number beyond 65535, which the system's resolver would take modulo 65536.
+/// Whether the system's resolver would read `port` as a number that no port has, and take it modulo 65536: one beyond
+/// 65535 or below 0, after blanks and a sign as strtoul takes them.
 inline bool is_beyond_16_bits(std::string_view port) {
+    port.remove_prefix(std::min(port.find_first_not_of(" \t\n\v\f\r"), port.size()));
+    const bool negative = port.starts_with('-');
+    if (negative || port.starts_with('+'))
+        port.remove_prefix(1);
     uint16_t number = 0;
     const char* const end = port.data() + port.size();
     const auto [stop, error] = std::from_chars(port.data(), end, number);
-    return error == std::errc::result_out_of_range && stop == end;
+    return stop == end &&
+           (error == std::errc::result_out_of_range || (error == std::errc{} && negative && number != 0));
 }
 
 /// Runs one asynchronous operation at a time on the calling thread, so that another thread can stop or cancel it.
