@@ -9,6 +9,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 namespace beamio {
 
 namespace asio = boost::asio;
@@ -31,6 +35,20 @@ struct network_address {
     std::string host;
     std::string port = "20001";
 };
+
+/// Whether the system's resolver would read `port` as a number that no port has, and take it modulo 65536: one beyond
+/// 65535 or below 0, after blanks and a sign as strtoul takes them.
+inline bool is_beyond_16_bits(std::string_view port) {
+    port.remove_prefix(std::min(port.find_first_not_of(" \t\n\v\f\r"), port.size()));
+    const bool negative = port.starts_with('-');
+    if (negative || port.starts_with('+'))
+        port.remove_prefix(1);
+    uint16_t number = 0;
+    const char* const end = port.data() + port.size();
+    const auto [stop, error] = std::from_chars(port.data(), end, number);
+    return stop == end &&
+           (error == std::errc::result_out_of_range || (error == std::errc{} && negative && number != 0));
+}
 
 /// Runs one asynchronous operation at a time on the calling thread, so that another thread can stop or cancel it.
 /// `Error` is what `check` throws.
@@ -64,12 +82,15 @@ public:
             throw cancelled("Operation canceled");
     }
 
-    /// The first endpoint of `address`.
+    /// The first endpoint of `address`. A port number beyond 65535 fails as an unknown service does.
     template <class Resolver>
     typename Resolver::endpoint_type resolve(Resolver& resolver, const network_address& address) {
         typename Resolver::results_type endpoints;
         const auto start = [&](auto done) {
-            resolver.async_resolve(address.host, address.port, Resolver::address_configured, done);
+            if (is_beyond_16_bits(address.port))
+                asio::post(context, [done] { done(asio::error::service_not_found, {}); });
+            else
+                resolver.async_resolve(address.host, address.port, Resolver::address_configured, done);
         };
         check(run(start, endpoints), "handle_resolve");
         return *endpoints.begin();

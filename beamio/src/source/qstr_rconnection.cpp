@@ -22,6 +22,8 @@ using boost::system::system_error;
 constexpr size_t max_line_length = 0x10000;
 constexpr int max_attempts = 52;
 constexpr int max_wait_seconds = 6;
+/// The text of the only end of file that fails a read. Errors of the operating system get theirs as std::system_error.
+constexpr const char* cut_short = "Connection closed by the server within a chunk";
 
 bool is_from_system(const error_code& error) { return error.category() == boost::system::system_category(); }
 
@@ -77,7 +79,8 @@ public:
                 return read_body(buffer, length);
             } catch (const system_error& failure) {
                 if (transfer.continuation_token.empty() || !is_from_system(failure.code()))
-                    throw qstrconn_error(failure.code(), "qstr_connection read");
+                    throw qstrconn_error(failure.code(), "qstr_connection read",
+                                         failure.code() == asio::error::eof ? cut_short : "");
             }
             retry_open();
         }

@@ -73,8 +73,10 @@ qstr_server::~qstr_server() {
     state->thread.join();
 }
 
+uint16_t qstr_server::port() const { return state->endpoint.port(); }
+
 std::string qstr_server::uri(const std::string& target) const {
-    return "qstr://127.0.0.1:" + std::to_string(state->endpoint.port()) + '/' + target;
+    return "qstr://127.0.0.1:" + std::to_string(port()) + '/' + target;
 }
 
 } // namespace beamio::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ public:
     explicit qstr_server(const std::string& answer);
     ~qstr_server();
 
+    uint16_t port() const;
     std::string uri(const std::string& target = "current") const;
 
 private:

@@ -13,6 +13,9 @@ namespace beamio {
 /// and resumes, trying for about five minutes. A connection that the server closes within a chunk is not resumed.
 /// Errors of the operating system leave as std::system_error, other network errors as `qstrconn_error`. Once the
 /// server has closed the connection or it has failed, a read answers at once, as the last one did.
+/// An empty chunk does not end the body: the read goes on to the next chunk header. A server that closes the connection
+/// right after an empty chunk ends the body there; one that sends an empty chunk and then waits holds the read until it
+/// sends more or closes.
 class qstr_rconnection : public basic_rconnection {
 public:
     explicit qstr_rconnection(const std::string& uri, const std::string& continuation = {},

@@ -1,3 +1,5 @@
+#include "ports.hpp"
+
 #include <support/expect.hpp>
 #include <support/streams.hpp>
 
@@ -57,6 +59,17 @@ TEST_F(qdgm, says_which_step_failed) {
     EXPECT_FAILURE(qdgm_rconnection("qdgm://no-such-service").open(), boost::system::system_error,
                    StartsWith("handle_resolve: "));
     EXPECT_FAILURE(qdgm_rconnection("qdgm://127.0.0.1:"), std::runtime_error, "Invalid address/service syntax.");
+}
+
+TEST_F(qdgm, refuses_a_port_number_beyond_16_bits_as_an_unknown_service) {
+    const auto failure_at = [](const std::string& port) {
+        return failure_of([&] { qdgm_rconnection("qdgm://127.0.0.1:" + port).open(); });
+    };
+    const std::string unknown_service = failure_at("no-such-service");
+    for (const std::string& port : beyond_16_bits(address.port()))
+        EXPECT_EQ(failure_at(port), unknown_service) << port;
+    for (const char* port : {"0", "65535", "00065535"})
+        EXPECT_EQ(failure_at(port), "") << port;
 }
 
 } // namespace

@@ -1,9 +1,12 @@
+#include "ports.hpp"
+
 #include <support/expect.hpp>
 #include <support/qstr_server.hpp>
 #include <support/streams.hpp>
 
 #include <beamio/source/qstr_rconnection.hpp>
 
+#include <atomic>
 #include <future>
 
 namespace beamio::test {
@@ -14,6 +17,7 @@ using ::testing::Each;
 using peer = qstr_server::peer;
 
 const std::string chunked = "CURRENT encoding=chunked\n";
+const std::string cut_short = "qstr_connection read, code: 2: Connection closed by the server within a chunk";
 
 std::string body_of(const std::string& answer) {
     const qstr_server server(answer);
@@ -88,14 +92,13 @@ TEST(qstr, tells_the_end_of_a_body_from_a_broken_one) {
     EXPECT_EQ(body_of("FILE encoding=plain\nab\ncd"), "ab\ncd");
     EXPECT_EQ(body_of(chunked + "1\na0\n0\n1\nbEOF\n"), "ab");
     EXPECT_EQ(body_of(chunked + "1\na0\n"), "a");
-    EXPECT_FAILURE(body_of(chunked + "5 continuation-token=t\nab"), qstrconn_error, "qstr_connection read, code: 2");
+    EXPECT_FAILURE(body_of(chunked + "5 continuation-token=t\nab"), qstrconn_error, cut_short);
     EXPECT_FAILURE(body_of(chunked + "1\na"), std::runtime_error, "Unexpected server status: ");
     EXPECT_FAILURE(body_of("CURR"), std::runtime_error, "Unexpected server status: CURR");
     EXPECT_FAILURE(body_of(std::string(0x10001, 'x')), std::runtime_error, "qstr_connection: line too long");
 }
 
 TEST(qstr, answers_at_once_after_the_end_or_a_failure) {
-    const std::string broken = "qstr_connection read, code: 2";
     const struct {
         std::string answer;
         std::vector<std::string> reads;
@@ -103,7 +106,7 @@ TEST(qstr, answers_at_once_after_the_end_or_a_failure) {
         {"FILE encoding=plain\nhello", {"hello", "", "", ""}},
         {chunked + "5\nhelloEOF\n", {"hello", "", "", ""}},
         {chunked + "5\nhello0\n", {"hello", "", "", ""}},
-        {chunked + "5\nhe", {"he", broken, broken, broken}},
+        {chunked + "5\nhe", {"he", cut_short, cut_short, cut_short}},
     };
     for (const auto& [answer, reads] : cases) {
         const qstr_server server(answer);
@@ -120,6 +123,26 @@ TEST(qstr, fails_at_once_without_a_server) {
     EXPECT_FAILURE(qstr_rconnection(uri).open(), std::system_error, StartsWith("handle_connect, code: "));
     EXPECT_FAILURE(qstr_rconnection("qstr://127.0.0.1:no-such-service/").open(), std::runtime_error,
                    StartsWith("handle_resolve, code: "));
+}
+
+TEST(qstr, refuses_a_port_number_beyond_16_bits_as_an_unknown_service) {
+    std::atomic<int> connections = 0;
+    const qstr_server server({[&](peer& client) {
+        ++connections;
+        client.read_line();
+        client.send(chunked);
+    }});
+    const auto failure_at = [](const std::string& port) {
+        return failure_of([&] { qstr_rconnection("qstr://127.0.0.1:" + port + "/current").open(); });
+    };
+    const std::string unknown_service = failure_at("no-such-service");
+    for (const std::string& port : beyond_16_bits(server.port()))
+        EXPECT_EQ(failure_at(port), unknown_service) << port;
+    EXPECT_EQ(connections, 0);
+    for (const char* port : {"0", "65535"})
+        EXPECT_THAT(failure_at(port), HasSubstr("handle_connect, code: ")) << port;
+    EXPECT_EQ(failure_at("000" + std::to_string(server.port())), "");
+    EXPECT_EQ(connections, 1);
 }
 
 TEST_F(qstr_reset, resumes_from_the_token_and_still_acknowledges) {
