@@ -2,6 +2,9 @@
 
 #include "rules.hpp"
 
+#include <stdexcept>
+#include <utility>
+
 namespace beamio {
 namespace {
 
@@ -21,6 +24,28 @@ ptree numbered(const ptree& entries) {
         numbered.push_back({std::to_string(numbered.size()), entry.second});
     return numbered;
 }
+
+/// Passes bytes on up to a total of `limit`, and refuses more.
+class bounded_wconnection : public basic_wconnection {
+public:
+    bounded_wconnection(std::shared_ptr<basic_wconnection> sink, size_t limit) : sink(std::move(sink)), limit(limit) {}
+
+    size_t write(const char* bytes, size_t length) override {
+        if (length > limit - passed)
+            throw std::runtime_error("error: header section longer than " + std::to_string(limit) +
+                                     " bytes, too long for a qzv file");
+        sink->write_all(bytes, length);
+        passed += length;
+        return length;
+    }
+
+    void close() override { sink->close(); }
+
+private:
+    std::shared_ptr<basic_wconnection> sink;
+    size_t limit;
+    size_t passed = 0;
+};
 
 void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_verification, ptree packets) {
     size_t pending = file_verification.size();
@@ -51,19 +76,20 @@ void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_ve
 } // namespace
 
 void replace_parameters(std::shared_ptr<basic_rconnection> input, const std::shared_ptr<basic_wconnection>& output,
-                        const std::string& override_text) {
+                        const std::string& override_text, size_t max_section) {
     const ptree side_file = parse_json(override_text);
+    const auto bounded = std::make_shared<bounded_wconnection>(output, max_section);
     kzp_istream in;
     kzp_ostream out;
     in.open(std::move(input));
-    out.open(output);
+    out.open(bounded);
     copy_header_section(in, out, side_file.get_child("file_verification", empty_ptree),
                         numbered(side_file.get_child("packets", empty_ptree)));
     out.close();
 
     char read_ahead[8192];
     while (const uint16_t count = in.read_raw(read_ahead, sizeof read_ahead))
-        output->write_all(read_ahead, count);
+        bounded->write_all(read_ahead, count);
 }
 
 } // namespace beamio

@@ -1,3 +1,5 @@
+#include <beamio/filter/replace_parameters.hpp>
+
 #include <support/expect.hpp>
 #include <support/scans.hpp>
 #include <support/streams.hpp>
@@ -135,6 +137,20 @@ TEST(override, reports_faults) {
     EXPECT_FAILURE(filtered({head, raw_packet({21, 1})}, "{}"), std::range_error, "Missing data for packet.");
     EXPECT_FAILURE(filtered({head, raw_packet({21, 2}, {0})}, "{}"), std::runtime_error,
                    "kzp_istream: id mismatch: expected 21.1 got 21.2");
+}
+
+TEST(override, refuses_a_header_section_longer_than_it_may_hold) {
+    const std::string section = framed({head, air, data_start});
+    const auto filter = [&](size_t bound) {
+        std::vector<char> output;
+        replace_parameters(std::make_shared<memory_rconnection>(section), std::make_shared<mem_wconnection>(output),
+                           "{}", bound);
+        return std::string(output.begin(), output.end());
+    };
+    EXPECT_EQ(filter(section.size()), section);
+    EXPECT_FAILURE(filter(section.size() - 1), std::runtime_error,
+                   "error: header section longer than " + std::to_string(section.size() - 1) +
+                       " bytes, too long for a qzv file");
 }
 
 TEST(override, refuses_values_that_their_fields_cannot_hold_before_any_packet_is_read) {
