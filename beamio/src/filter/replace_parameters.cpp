@@ -17,11 +17,13 @@ bool closes_header(kzp_istream& in, packet& current) {
     return packet_id{context.field_2(), context.field_1()} == identity_of<header>();
 }
 
-/// The entries of "packets", each under its place in the side file, which stays its name as entries are used up.
-ptree numbered(const ptree& entries) {
+/// The entries of "packets", taken from the side file, each under its place there, which stays its name as entries are
+/// used up.
+ptree numbered(ptree& side_file) {
     ptree numbered;
-    for (const auto& entry : entries)
-        numbered.push_back({std::to_string(numbered.size()), entry.second});
+    if (const auto entries = side_file.get_child_optional("packets"))
+        for (auto& entry : *entries)
+            numbered.push_back({std::to_string(numbered.size()), {}})->second.swap(entry.second);
     return numbered;
 }
 
@@ -77,14 +79,14 @@ void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_ve
 
 void replace_parameters(std::shared_ptr<basic_rconnection> input, const std::shared_ptr<basic_wconnection>& output,
                         const std::string& override_text, size_t max_section) {
-    const ptree side_file = parse_json(override_text);
+    ptree side_file = parse_json(override_text);
     const auto bounded = std::make_shared<bounded_wconnection>(output, max_section);
     kzp_istream in;
     kzp_ostream out;
     in.open(std::move(input));
     out.open(bounded);
-    copy_header_section(in, out, side_file.get_child("file_verification", empty_ptree),
-                        numbered(side_file.get_child("packets", empty_ptree)));
+    copy_header_section(in, out, std::as_const(side_file).get_child("file_verification", empty_ptree),
+                        numbered(side_file));
     out.close();
 
     char read_ahead[8192];

@@ -139,6 +139,28 @@ TEST(override, reports_faults) {
                    "kzp_istream: id mismatch: expected 21.1 got 21.2");
 }
 
+TEST(override, refuses_a_new_packet_longer_than_its_kind_takes_before_building_it) {
+    // A scan_segments_fov packet holds at most 3 elements of 3 values.
+    const auto values = [](size_t count) {
+        std::string list = "1";
+        for (size_t i = 1; i < count; ++i)
+            list += ", 1";
+        return list;
+    };
+    const std::string segments = R"("ID": [105, 0], "content": [)";
+    EXPECT_EQ(filtered({head, air, data_start}, side_file(entry(any_air, segments + values(9) + ']'))),
+              (packets{head, make<scan_segments_fov>({1, 1, 1, 1, 1, 1, 1, 1, 1}), data_start}));
+    const std::pair<std::string, const char*> cases[] = {
+        {entry(any_air, segments + values(10) + ']'),
+         "packets[0].new_packet.content in qzv file has 10 values; a scan_segments_fov packet takes at most 9"},
+        {entry(any_air, new_sync) + ',' + entry("", segments + values(13) + ']'),
+         "packets[1].new_packet.content in qzv file has 13 values; a scan_segments_fov packet takes at most 9"},
+    };
+    for (const auto& fault : cases)
+        EXPECT_FAILURE(filtered({head, air, data_start}, side_file(fault.first)), std::runtime_error,
+                       std::string("error: ") + fault.second);
+}
+
 TEST(override, refuses_a_header_section_longer_than_it_may_hold) {
     const std::string section = framed({head, air, data_start});
     const auto filter = [&](size_t bound) {
