@@ -139,6 +139,58 @@ TEST(override, reports_faults) {
                    "kzp_istream: id mismatch: expected 21.1 got 21.2");
 }
 
+TEST(override, refuses_members_of_the_wrong_type_before_any_packet_is_read) {
+    // No packet passes the verification of most of these, so the filter would never reach the faulty member.
+    const std::string unverified = R"("file_verification": [{"ID": [5, 0], "contentID": []}])";
+    const auto with_entry = [&](const std::string& entry) {
+        return '{' + unverified + R"(, "packets": [)" + entry + "]}";
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"file_verification": "S9999"})", "file_verification in qzv file is not an array"},
+        {R"({"file_verification": 5})", "file_verification in qzv file is not an array"},
+        {R"({"file_verification": {"ID": [1, 0], "contentID": []}})", "file_verification in qzv file is not an array"},
+        {R"({"file_verification": [{"ID": [1, 0], "contentID": []}, [1, 0]]})",
+         "file_verification[1] in qzv file is not an object"},
+        {R"({"file_verification": [{"ID": 1, "contentID": []}]})",
+         "file_verification[0].ID in qzv file is not an array"},
+        {R"({"file_verification": [{"ID": [1, 0], "contentID": "xyz"}]})",
+         "file_verification[0].contentID in qzv file is not an array"},
+        {R"({"file_verification": [{"ID": [1, 0], "contentID": [[2, "S 01"], "xyz"]}]})",
+         "file_verification[0].contentID[1] in qzv file is not an array"},
+        {R"([{"packets": []}])", "top level in qzv file is not an object"},
+        {R"("abc")", "top level in qzv file is not an object"},
+        {'{' + unverified + R"(, "packets": "abc"})", "packets in qzv file is not an array"},
+        {with_entry(entry(any_air) + ", 5"), "packets[1] in qzv file is not an object"},
+        {with_entry(R"({"existing_packet_identification": "x"})"),
+         "packets[0].existing_packet_identification in qzv file is not an object"},
+        {with_entry(entry(R"("ID": "27", "contentID": [])")),
+         "packets[0].existing_packet_identification.ID in qzv file is not an array"},
+        {with_entry(entry(R"("ID": [27, 0], "contentID": "xyz")")),
+         "packets[0].existing_packet_identification.contentID in qzv file is not an array"},
+        {with_entry(entry(R"("ID": [27, 0], "contentID": [[0, "x"], 0])")),
+         "packets[0].existing_packet_identification.contentID[1] in qzv file is not an array"},
+        {with_entry(R"({"new_packet": "x"})"), "packets[0].new_packet in qzv file is not an object"},
+        {with_entry(R"({"new_packet": [13, 0]})"), "packets[0].new_packet in qzv file is not an object"},
+        {with_entry(entry(any_air, R"("ID": 13, "content": [5, 6])")),
+         "packets[0].new_packet.ID in qzv file is not an array"},
+        {with_entry(entry(any_air, R"("ID": [13, 0], "content": "56")")),
+         "packets[0].new_packet.content in qzv file is not an array"},
+        {with_entry(entry("", R"("ID": [1, 0], "content": ["TYPE", [1, 2], "S 01"])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+        {with_entry(entry("", R"("ID": [1, 0], "content": ["TYPE", {"a": 1}, "S 01"])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+        {with_entry(entry("", R"("ID": [1, 0], "content": ["TYPE", null, "S 01"])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+        {with_entry(entry("", R"("ID": [13, 0], "content": [5, true])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+    };
+    for (const auto& [text, message] : cases) {
+        decoder_kzpmarker decoder(source_of(recording({head, air, data_start}), text), 1024, 340, true);
+        basic_buffer area;
+        EXPECT_FAILURE(decoder.read(area), std::runtime_error, std::string("error: ") + message) << text;
+    }
+}
+
 TEST(override, refuses_a_new_packet_longer_than_its_kind_takes_before_building_it) {
     // A scan_segments_fov packet holds at most 3 elements of 3 values.
     const auto values = [](size_t count) {
