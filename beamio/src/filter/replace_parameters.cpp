@@ -80,7 +80,7 @@ void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_ve
 
 void replace_parameters(std::shared_ptr<basic_rconnection> input, const std::shared_ptr<basic_wconnection>& output,
                         const std::string& override_text, size_t max_section) {
-    ptree side_file = read_side_file(override_text);
+    ptree side_file = read_side_file(override_text, input->id);
     const auto bounded = std::make_shared<bounded_wconnection>(output, max_section);
     kzp_istream in;
     kzp_ostream out;

@@ -1,5 +1,7 @@
 #include "side_file.hpp"
 
+#include <boost/property_tree/json_parser/error.hpp>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -69,10 +71,20 @@ void override_entry(const ptree& value, const std::string& place) {
     member(value, "new_packet", place, new_packet);
 }
 
+ptree parsed(const std::string& text, const std::string& stream) {
+    try {
+        return parse_json(text);
+    } catch (const boost::property_tree::json_parser::json_parser_error& failure) {
+        // The reader is given the text alone. A recording's side file is named after it, as is its connection.
+        throw boost::property_tree::json_parser::json_parser_error(failure.message(), "qzv file of " + stream,
+                                                                   failure.line());
+    }
+}
+
 } // namespace
 
-ptree read_side_file(const std::string& text) {
-    ptree side_file = parse_json(text);
+ptree read_side_file(const std::string& text, const std::string& stream) {
+    ptree side_file = parsed(text, stream);
     require(is_object(side_file), "top level", "an object");
     member(side_file, "file_verification", "", array_of<identification>);
     member(side_file, "packets", "", array_of<override_entry>);

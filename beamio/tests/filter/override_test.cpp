@@ -321,6 +321,9 @@ TEST(override, a_side_file_changes_the_geometry_of_a_recording_and_no_later_byte
 
     folder.write("scan.qzv", "{}");
     EXPECT_EQ(read_all(*std::shared_ptr(basic_rconnection::create(path))), recording(measurement(shots)));
+    folder.write("scan.qzv", "[1, 2,]");
+    EXPECT_FAILURE(read_all(*std::shared_ptr(basic_rconnection::create(path))), std::runtime_error,
+                   "qzv file of " + folder / "scan" + "(1): expected value");
     EXPECT_THROW(read_all(*std::shared_ptr(basic_rconnection::create(path, "", "given"))), std::runtime_error);
 }
 
