@@ -3,6 +3,7 @@
 #include <beamio/filter/replace_parameters.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,20 @@ namespace {
 constexpr std::string_view header_start("\xFF\xFF\xFF\xFF\x00\x00\x01\x00", 8);
 constexpr uint32_t long_form_group = 0xFFFFFFFF;
 constexpr uint32_t header_group = 0x00000100;
+
+/// Appends to a queue, which must outlive it.
+class queue_wconnection : public basic_wconnection {
+public:
+    explicit queue_wconnection(std::deque<char>& queue) : queue(queue) {}
+
+    size_t write(const char* bytes, size_t length) override {
+        queue.insert(queue.end(), bytes, bytes + length);
+        return length;
+    }
+
+private:
+    std::deque<char>& queue;
+};
 
 } // namespace
 
@@ -47,13 +62,17 @@ size_t basic_rconnection::override_header(const char* buffer, size_t count) {
 void basic_rconnection::run_filter() {
     in_replacement = true;
     pushback.insert(pushback.begin(), header_start.begin(), header_start.end());
-    std::vector<char> filtered;
-    replace_parameters(shared_from_this(), std::make_shared<mem_wconnection>(filtered), override_text);
+    std::deque<char> filtered;
+    replace_parameters(shared_from_this(), std::make_shared<queue_wconnection>(filtered), override_text);
     if (filtered.size() < header_start.size())
         throw std::runtime_error("internal error: parameter replacement 1");
     if (!std::equal(header_start.begin(), header_start.end(), filtered.begin()))
         throw std::runtime_error("internal error: parameter replacement 2");
-    pushback.insert(pushback.begin(), filtered.begin() + std::ssize(header_start), filtered.end());
+    // The section, which may be large, becomes the queue. What is left of the old one, at most what the filter's
+    // decoder did not ask for, goes behind it.
+    filtered.erase(filtered.begin(), filtered.begin() + std::ssize(header_start));
+    filtered.insert(filtered.end(), pushback.begin(), pushback.end());
+    pushback.swap(filtered);
     in_replacement = false;
 }
 

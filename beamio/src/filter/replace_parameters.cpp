@@ -1,6 +1,10 @@
 #include <beamio/filter/replace_parameters.hpp>
 
 #include "rules.hpp"
+#include "side_file.hpp"
+
+#include <stdexcept>
+#include <utility>
 
 namespace beamio {
 namespace {
@@ -14,13 +18,37 @@ bool closes_header(kzp_istream& in, packet& current) {
     return packet_id{context.field_2(), context.field_1()} == identity_of<header>();
 }
 
-/// The entries of "packets", each under its place in the side file, which stays its name as entries are used up.
-ptree numbered(const ptree& entries) {
+/// The entries of "packets", taken from the side file, each under its place there, which stays its name as entries are
+/// used up.
+ptree numbered(ptree& side_file) {
     ptree numbered;
-    for (const auto& entry : entries)
-        numbered.push_back({std::to_string(numbered.size()), entry.second});
+    if (const auto entries = side_file.get_child_optional("packets"))
+        for (auto& entry : *entries)
+            numbered.push_back({std::to_string(numbered.size()), {}})->second.swap(entry.second);
     return numbered;
 }
+
+/// Passes bytes on up to a total of `limit`, and refuses more.
+class bounded_wconnection : public basic_wconnection {
+public:
+    bounded_wconnection(std::shared_ptr<basic_wconnection> sink, size_t limit) : sink(std::move(sink)), limit(limit) {}
+
+    size_t write(const char* bytes, size_t length) override {
+        if (length > limit - passed)
+            throw std::runtime_error("error: header section longer than " + std::to_string(limit) +
+                                     " bytes, too long for a qzv file");
+        sink->write_all(bytes, length);
+        passed += length;
+        return length;
+    }
+
+    void close() override { sink->close(); }
+
+private:
+    std::shared_ptr<basic_wconnection> sink;
+    size_t limit;
+    size_t passed = 0;
+};
 
 void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_verification, ptree packets) {
     size_t pending = file_verification.size();
@@ -51,19 +79,20 @@ void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_ve
 } // namespace
 
 void replace_parameters(std::shared_ptr<basic_rconnection> input, const std::shared_ptr<basic_wconnection>& output,
-                        const std::string& override_text) {
-    const ptree side_file = parse_json(override_text);
+                        const std::string& override_text, size_t max_section) {
+    ptree side_file = read_side_file(override_text, input->id);
+    const auto bounded = std::make_shared<bounded_wconnection>(output, max_section);
     kzp_istream in;
     kzp_ostream out;
     in.open(std::move(input));
-    out.open(output);
-    copy_header_section(in, out, side_file.get_child("file_verification", empty_ptree),
-                        numbered(side_file.get_child("packets", empty_ptree)));
+    out.open(bounded);
+    copy_header_section(in, out, std::as_const(side_file).get_child("file_verification", empty_ptree),
+                        numbered(side_file));
     out.close();
 
     char read_ahead[8192];
     while (const uint16_t count = in.read_raw(read_ahead, sizeof read_ahead))
-        output->write_all(read_ahead, count);
+        bounded->write_all(read_ahead, count);
 }
 
 } // namespace beamio

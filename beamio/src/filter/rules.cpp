@@ -4,6 +4,7 @@
 
 #include <boost/lexical_cast/try_lexical_convert.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -84,15 +85,35 @@ std::string type_name(const field_layout& field) {
     return letter + std::to_string(field.width);
 }
 
+/// How many elements of a `content` a field takes.
+size_t elements_of(const field_layout& field) {
+    return field.type == field_type::character || field.length == 0 ? 1 : field.length;
+}
+
 /// The field that element `index` of a `content` goes into, if any.
 const field_layout* field_for(const packet_layout& layout, size_t index) {
     for (const field_layout& field : layout.fields) {
-        const size_t elements = field.type == field_type::character || field.length == 0 ? 1 : field.length;
-        if (index < elements)
+        if (index < elements_of(field))
             return &field;
-        index -= elements;
+        index -= elements_of(field);
     }
     return layout.has_sequence() ? &layout.element_fields[index % layout.element_fields.size()] : nullptr;
+}
+
+/// The longest payload that the packet output writes: it makes room for the packet escaped, where each prefix word
+/// may take two, and keeps a word of its ring free.
+constexpr size_t max_payload_words = basic_kzpmarker::max_capacity - 2 * max_prefix_words - 1;
+
+/// The most elements that a `content` of the layout may have: they fill a sequence no longer than its kind's longest,
+/// beyond which the text reader fails, nor than a packet can carry. A kind without a sequence ignores the surplus.
+size_t max_content(const packet_layout& layout) {
+    if (!layout.has_sequence())
+        return SIZE_MAX;
+    size_t fixed = 0;
+    for (const field_layout& field : layout.fields)
+        fixed += elements_of(field);
+    const size_t carried = (max_payload_words * word_bits - layout.fixed_bits) / layout.element_bits;
+    return fixed + std::min<size_t>(layout.max_elements, carried) * layout.element_fields.size();
 }
 
 /// Whether `text` is a decimal integer, with an optional sign, that the field's bits hold.
@@ -140,8 +161,13 @@ void require_fitting_values(const std::string& entry, packet_id identity, const 
         if (number_of(*part) > 0xFFFF)
             refuse(part->data(), entry + ".new_packet.ID", "u16");
     const packet_layout& layout = packet_layouts[identity.kind_of()];
+    const ptree& content = new_packet.get_child("content");
+    if (content.size() > max_content(layout))
+        throw std::runtime_error("error: " + entry + ".new_packet.content in qzv file has " +
+                                 std::to_string(content.size()) + " values; a " + identity.packet_name() +
+                                 " packet takes at most " + std::to_string(max_content(layout)));
     size_t index = 0;
-    for (const auto& element : new_packet.get_child("content")) {
+    for (const auto& element : content) {
         const field_layout* field = field_for(layout, index);
         if (field != nullptr && !fits(*field, element.second.data()))
             refuse(element.second.data(), entry + ".new_packet.content[" + std::to_string(index) + ']',

@@ -1,3 +1,5 @@
+#include <beamio/filter/replace_parameters.hpp>
+
 #include <support/expect.hpp>
 #include <support/scans.hpp>
 #include <support/streams.hpp>
@@ -137,6 +139,94 @@ TEST(override, reports_faults) {
                    "kzp_istream: id mismatch: expected 21.1 got 21.2");
 }
 
+TEST(override, refuses_members_of_the_wrong_type_before_any_packet_is_read) {
+    // No packet passes the verification of most of these, so the filter would never reach the faulty member.
+    const std::string unverified = R"("file_verification": [{"ID": [5, 0], "contentID": []}])";
+    const auto with_entry = [&](const std::string& entry) {
+        return '{' + unverified + R"(, "packets": [)" + entry + "]}";
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"file_verification": "S9999"})", "file_verification in qzv file is not an array"},
+        {R"({"file_verification": 5})", "file_verification in qzv file is not an array"},
+        {R"({"file_verification": {"ID": [1, 0], "contentID": []}})", "file_verification in qzv file is not an array"},
+        {R"({"file_verification": [{"ID": [1, 0], "contentID": []}, [1, 0]]})",
+         "file_verification[1] in qzv file is not an object"},
+        {R"({"file_verification": [{"ID": 1, "contentID": []}]})",
+         "file_verification[0].ID in qzv file is not an array"},
+        {R"({"file_verification": [{"ID": [1, 0], "contentID": "xyz"}]})",
+         "file_verification[0].contentID in qzv file is not an array"},
+        {R"({"file_verification": [{"ID": [1, 0], "contentID": [[2, "S 01"], "xyz"]}]})",
+         "file_verification[0].contentID[1] in qzv file is not an array"},
+        {R"([{"packets": []}])", "top level in qzv file is not an object"},
+        {R"("abc")", "top level in qzv file is not an object"},
+        {'{' + unverified + R"(, "packets": "abc"})", "packets in qzv file is not an array"},
+        {with_entry(entry(any_air) + ", 5"), "packets[1] in qzv file is not an object"},
+        {with_entry(R"({"existing_packet_identification": "x"})"),
+         "packets[0].existing_packet_identification in qzv file is not an object"},
+        {with_entry(entry(R"("ID": "27", "contentID": [])")),
+         "packets[0].existing_packet_identification.ID in qzv file is not an array"},
+        {with_entry(entry(R"("ID": [27, 0], "contentID": "xyz")")),
+         "packets[0].existing_packet_identification.contentID in qzv file is not an array"},
+        {with_entry(entry(R"("ID": [27, 0], "contentID": [[0, "x"], 0])")),
+         "packets[0].existing_packet_identification.contentID[1] in qzv file is not an array"},
+        {with_entry(R"({"new_packet": "x"})"), "packets[0].new_packet in qzv file is not an object"},
+        {with_entry(R"({"new_packet": [13, 0]})"), "packets[0].new_packet in qzv file is not an object"},
+        {with_entry(entry(any_air, R"("ID": 13, "content": [5, 6])")),
+         "packets[0].new_packet.ID in qzv file is not an array"},
+        {with_entry(entry(any_air, R"("ID": [13, 0], "content": "56")")),
+         "packets[0].new_packet.content in qzv file is not an array"},
+        {with_entry(entry("", R"("ID": [1, 0], "content": ["TYPE", [1, 2], "S 01"])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+        {with_entry(entry("", R"("ID": [1, 0], "content": ["TYPE", {"a": 1}, "S 01"])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+        {with_entry(entry("", R"("ID": [1, 0], "content": ["TYPE", null, "S 01"])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+        {with_entry(entry("", R"("ID": [13, 0], "content": [5, true])")),
+         "packets[0].new_packet.content[1] in qzv file is not a number or a text"},
+    };
+    for (const auto& [text, message] : cases) {
+        decoder_kzpmarker decoder(source_of(recording({head, air, data_start}), text), 1024, 340, true);
+        basic_buffer area;
+        EXPECT_FAILURE(decoder.read(area), std::runtime_error, std::string("error: ") + message) << text;
+    }
+}
+
+TEST(override, refuses_a_new_packet_longer_than_its_kind_takes_before_building_it) {
+    // A scan_segments_fov packet holds at most 3 elements of 3 values.
+    const auto values = [](size_t count) {
+        std::string list = "1";
+        for (size_t i = 1; i < count; ++i)
+            list += ", 1";
+        return list;
+    };
+    const std::string segments = R"("ID": [105, 0], "content": [)";
+    EXPECT_EQ(filtered({head, air, data_start}, side_file(entry(any_air, segments + values(9) + ']'))),
+              (packets{head, make<scan_segments_fov>({1, 1, 1, 1, 1, 1, 1, 1, 1}), data_start}));
+    const std::pair<std::string, const char*> cases[] = {
+        {entry(any_air, segments + values(10) + ']'),
+         "packets[0].new_packet.content in qzv file has 10 values; a scan_segments_fov packet takes at most 9"},
+        {entry(any_air, new_sync) + ',' + entry("", segments + values(13) + ']'),
+         "packets[1].new_packet.content in qzv file has 13 values; a scan_segments_fov packet takes at most 9"},
+    };
+    for (const auto& fault : cases)
+        EXPECT_FAILURE(filtered({head, air, data_start}, side_file(fault.first)), std::runtime_error,
+                       std::string("error: ") + fault.second);
+}
+
+TEST(override, refuses_a_header_section_longer_than_it_may_hold) {
+    const std::string section = framed({head, air, data_start});
+    const auto filter = [&](size_t bound) {
+        std::vector<char> output;
+        replace_parameters(std::make_shared<memory_rconnection>(section), std::make_shared<mem_wconnection>(output),
+                           "{}", bound);
+        return std::string(output.begin(), output.end());
+    };
+    EXPECT_EQ(filter(section.size()), section);
+    EXPECT_FAILURE(filter(section.size() - 1), std::runtime_error,
+                   "error: header section longer than " + std::to_string(section.size() - 1) +
+                       " bytes, too long for a qzv file");
+}
+
 TEST(override, refuses_values_that_their_fields_cannot_hold_before_any_packet_is_read) {
     const auto new_head = [](const std::string& build) {
         return entry(any_head, R"("ID": [1, 0], "content": ["TYPE", )" + build + R"(, "S 01"])");
@@ -231,6 +321,9 @@ TEST(override, a_side_file_changes_the_geometry_of_a_recording_and_no_later_byte
 
     folder.write("scan.qzv", "{}");
     EXPECT_EQ(read_all(*std::shared_ptr(basic_rconnection::create(path))), recording(measurement(shots)));
+    folder.write("scan.qzv", "[1, 2,]");
+    EXPECT_FAILURE(read_all(*std::shared_ptr(basic_rconnection::create(path))), std::runtime_error,
+                   "qzv file of " + folder / "scan" + "(1): expected value");
     EXPECT_THROW(read_all(*std::shared_ptr(basic_rconnection::create(path, "", "given"))), std::runtime_error);
 }
 
