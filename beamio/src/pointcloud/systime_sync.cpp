@@ -70,13 +70,25 @@ void systime_sync::start(const counter<Count>& state) {
 }
 
 template <class Count>
-double systime_sync::first_overflows(const counter<Count>& state, Count count) const {
+double systime_sync::counted_overflows(const counter<Count>& state, Count count) const {
     if (!state.converted)
         return state.sync_overflows + (count < state.last_sync_systime ? 1 : 0);
     const Count behind = (state.last_systime - count) & state.systime_mask;
-    if (behind <= state.wrap_threshold)
-        return state.overflows - (count > state.last_systime ? 1 : 0);
-    return state.overflows + (count < state.last_systime ? 1 : 0);
+    if (count <= state.last_systime)
+        return state.overflows + (behind > state.wrap_threshold ? 1 : 0);
+    const bool lags = behind <= state.wrap_threshold && static_cast<double>(behind) * state.systime_unit <= pps_lag;
+    return state.overflows - (lags ? 1 : 0);
+}
+
+template <class Count>
+double systime_sync::first_overflows(const counter<Count>& state, Count count, Count sync_time) const {
+    const double overflows = counted_overflows(state, count);
+    if (!state.has_point)
+        return overflows;
+    const double counted =
+        state.seconds(overflows, count) - state.seconds(state.sync_overflows, state.last_sync_systime);
+    const double external = static_cast<double>(external_step(state.last_sync_time, sync_time)) * state.sync_unit;
+    return overflows + std::max(0.0, nearest_periods(external - counted, state.period()));
 }
 
 template <class Count>
@@ -88,9 +100,9 @@ systime_sync::times systime_sync::offer(counter<Count>& state, Count systime, Co
         return {last.systime, last.time};
 
     // The counter overflows at most once between the points of one lock. A first point may follow the last one, of an
-    // earlier lock, by any number of periods: it takes them from the conversions and measures its rate across them.
-    const double overflows =
-        started ? state.sync_overflows + (count < state.last_sync_systime ? 1 : 0) : first_overflows(state, count);
+    // earlier lock, by any number of periods: it measures its rate across them, and the conversions follow it.
+    const double overflows = started ? state.sync_overflows + (count < state.last_sync_systime ? 1 : 0)
+                                     : first_overflows(state, count, sync_time);
     const double seconds = state.seconds(overflows, count);
     const double internal =
         started ? static_cast<double>((count - state.last_sync_systime) & state.systime_mask) * state.systime_unit
@@ -105,11 +117,13 @@ systime_sync::times systime_sync::offer(counter<Count>& state, Count systime, Co
         return {last.systime, time};
     if (!started) {
         start(state);
+        plain.from_point = high_resolution.from_point = true;
     } else if (!synchronised && agrees) {
         history.clear();
         synchronised = has_reference = true;
     }
 
+    state.has_point = true;
     state.sync_overflows = overflows;
     state.last_sync_systime = count;
     state.last_sync_time = sync_time;
@@ -130,9 +144,13 @@ systime_sync::times systime_sync::convert(counter<Count>& state, Count systime) 
         converted = true;
         while (history.size() > 1)
             history.pop_front();
-        if (has_reference)
-            state.overflows = nearest_periods(history.back().systime - state.seconds(0, count), state.period());
+        state.from_point = state.from_point || has_reference;
     }
+    // No shot lies half a period before the newest point, whose packet follows its edge by far less: such a count has
+    // overflowed unseen while the shots were silent.
+    const double newest = history.back().systime;
+    if (std::exchange(state.from_point, false) || newest - state.seconds(state.overflows, count) > state.period() / 2)
+        state.overflows = nearest_periods(newest - state.seconds(0, count), state.period());
 
     const double seconds = state.seconds(state.overflows, count);
     while (history.size() > 1 && seconds > history[1].systime)

@@ -175,12 +175,13 @@ public:
     /// Makes the counter read the given fraction of its period at the time `at`, with no overflow before.
     void counter_reads(double periods, double at) { zero = at - periods * period(); }
 
-    /// A PPS each second and a shot 50 ms after each tenth, for `seconds` from `from`.
-    void run(double from, int seconds) {
+    /// A PPS each second and a shot 50 ms after each tenth but the first `quiet` ones, for `seconds` from `from`.
+    void run(double from, int seconds, int quiet = 0) {
         for (int tenth = 0; tenth < 10 * seconds; ++tenth) {
             if (tenth % 10 == 0)
                 pps(from + tenth / 10);
-            shot(from + tenth / 10.0 + 0.05);
+            if (tenth >= quiet)
+                shot(from + tenth / 10.0 + 0.05);
         }
     }
 
@@ -250,16 +251,20 @@ TEST(time_base, a_run_without_an_outage_takes_each_point_in_the_period_of_its_co
     }
 }
 
-TEST(time_base, a_first_point_up_to_three_quarters_of_a_period_after_the_last_shot_lies_after_it) {
+TEST(time_base, a_first_point_after_the_last_shot_lies_after_it) {
     for (const auto& [high_resolution, hr_bits, name] : counters) {
-        for (const double after : {0.3, 0.51, 0.6, 0.7, 0.74}) {
-            // A single shot at 0.5 s with the counter at a tenth of its period, then nothing until the PPS.
-            scanner first(high_resolution, hr_bits);
-            first.counter_reads(0.1, 0.5);
-            first.shot(0.5);
-            first.run(std::round(after * first.period()), 60);
-            EXPECT_TRUE(first.outcome.wrong == 0 && first.outcome.acquired == 1 && first.outcome.lost == 0)
-                << name << ", first point " << after << " periods after the shot: " << first.outcome;
+        // A single shot at 0.5 s, then nothing until the PPS. From three quarters of a period on, a counter that read
+        // 0.5 s at the shot reads a count a little below the shot's: it has overflowed, the PPS is not the shot's lag.
+        for (const auto& [periods, at] : {std::pair{0.0, 0.0}, {0.1, 0.5}}) {
+            for (const double after : {0.3, 0.51, 0.6, 0.7, 0.74, 0.76, 0.8, 0.9, 0.95, 0.995}) {
+                scanner first(high_resolution, hr_bits);
+                first.counter_reads(periods, at);
+                first.shot(0.5);
+                first.run(std::round(after * first.period()), 60);
+                EXPECT_TRUE(first.outcome.wrong == 0 && first.outcome.acquired == 1 && first.outcome.lost == 0)
+                    << name << ", counter at " << periods << " periods at " << at << " s, first point " << after
+                    << " periods after the shot: " << first.outcome;
+            }
         }
         for (const double after : {0.51, 0.55}) {
             // Locked for 100 s; the shots go on until the lock is lost and then stop; the PPS comes back before them.
@@ -270,6 +275,69 @@ TEST(time_base, a_first_point_up_to_three_quarters_of_a_period_after_the_last_sh
             again.run(std::round(101.95 + after * again.period()), 60);
             EXPECT_TRUE(again.outcome.wrong == 0 && again.outcome.acquired == 2 && again.outcome.lost == 1)
                 << name << ", back " << after << " periods after the last shot: " << again.outcome;
+        }
+    }
+}
+
+TEST(time_base, a_restart_after_a_silence_takes_its_periods_from_the_external_clock) {
+    for (const auto& [high_resolution, hr_bits, name] : counters) {
+        for (const double start : {0.05, 0.6}) {
+            for (const double after : {0.3, 0.76, 0.8, 0.9, 0.95, 1.2, 2.5, 10.5}) {
+                for (const int quiet : {2, 50}) {
+                    // Locked for 100 s; the shots go on until the lock is lost, then shots and PPS are silent. The
+                    // PPS comes back, and the shots `quiet` tenths after it.
+                    scanner again(high_resolution, hr_bits);
+                    again.counter_reads(start, 0);
+                    again.run(1, 100);
+                    for (int tenth = 0; tenth < 10; ++tenth)
+                        again.shot(101.05 + tenth / 10.0);
+                    again.run(std::round(101.95 + after * again.period()), 60, quiet);
+                    EXPECT_TRUE(again.outcome.wrong == 0 && again.outcome.acquired == 2 && again.outcome.lost == 1)
+                        << name << ", counter at " << start << " periods, back " << after
+                        << " periods after the last shot, shots " << quiet << " tenths later: " << again.outcome;
+                }
+            }
+        }
+    }
+}
+
+TEST(time_base, a_pause_of_shots_and_pps_shorter_than_a_period_keeps_the_lock) {
+    for (const auto& [high_resolution, hr_bits, name] : counters) {
+        for (const double after : {0.3, 0.76, 0.8, 0.9, 0.95}) {
+            // Shots and PPS stop together, so nothing sees the lock lost; the PPS comes back first.
+            scanner paused(high_resolution, hr_bits);
+            paused.counter_reads(0.05, 0);
+            paused.run(1, 100);
+            paused.run(std::round(100.95 + after * paused.period()), 60, 2);
+            EXPECT_TRUE(paused.outcome.wrong == 0 && paused.outcome.acquired == 1 && paused.outcome.lost == 0)
+                << name << ", back " << after << " periods after the last shot: " << paused.outcome;
+        }
+    }
+}
+
+TEST(time_base, a_first_pps_edge_before_an_overflow_that_a_shot_has_passed_lies_before_it) {
+    for (const auto& [high_resolution, hr_bits, name] : counters) {
+        for (const double lead : {0.001, 0.5}) {
+            for (const bool after_a_loss : {false, true}) {
+                // The counter overflows `lead` after a PPS edge; a shot after the overflow comes before the packet.
+                const double edge = after_a_loss ? 200 : 1;
+                scanner late(high_resolution, hr_bits);
+                late.counter_reads(1, edge + lead);
+                if (after_a_loss) {
+                    late.run(1, 100);
+                    for (int tenth = 0; tenth < 10; ++tenth)
+                        late.shot(101.05 + tenth / 10.0);
+                }
+                for (int tenth = 0; tenth < 10; ++tenth)
+                    late.shot(edge - 1 + tenth / 10.0 + 0.05);
+                late.shot(edge + lead + 1e-4);
+                late.pps(edge);
+                late.run(edge + 1, 60);
+                const int locks = after_a_loss ? 2 : 1;
+                EXPECT_TRUE(late.outcome.wrong == 0 && late.outcome.acquired == locks && late.outcome.lost == locks - 1)
+                    << name << ", edge " << lead << " s before the overflow"
+                    << (after_a_loss ? ", after a loss: " : ": ") << late.outcome;
+            }
         }
     }
 }

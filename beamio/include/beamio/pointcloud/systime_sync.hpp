@@ -52,7 +52,9 @@ private:
         Count systime_mask = 0;
         Count wrap_threshold = 0;
 
-        bool converted = false; ///< since `configure`
+        bool converted = false;  ///< since `configure`
+        bool has_point = false;  ///< since `configure`
+        bool from_point = false; ///< the next conversion takes its overflows from the newest point
         // Overflows are whole numbers of either sign, and only ever enter a product of doubles.
         Count last_systime = 0;
         double overflows = 0;
@@ -71,11 +73,18 @@ private:
     times offer(counter<Count>& state, Count systime, Count sync_time);
     template <class Count>
     void start(const counter<Count>& state);
-    /// The overflows before a first point. Its count is placed as `convert` would place it after the width's last
-    /// conversion, except that up to the wrap threshold before that conversion it lies before it even across an
-    /// overflow, as a PPS edge that the shots have passed does. A width never converted goes on from its last point.
+    /// The overflows before a first point, as its count shows them. The count is placed as `convert` would place it
+    /// after the width's last conversion, except that up to `pps_lag` before that conversion it lies before it even
+    /// across an overflow: a point lies that far back only by the shots converted between its edge and its packet. A
+    /// width never converted goes on from its last point.
     template <class Count>
-    double first_overflows(const counter<Count>& state, Count count) const;
+    double counted_overflows(const counter<Count>& state, Count count) const;
+    /// The longest time, in seconds, by which a PPS packet follows its edge. The wrap threshold bounds it too.
+    static constexpr double pps_lag = 2;
+    /// The overflows before a first point. A silence since the width's last point may have held more periods than the
+    /// count shows; the external clock tells how many.
+    template <class Count>
+    double first_overflows(const counter<Count>& state, Count count, Count sync_time) const;
     template <class Count>
     times convert(counter<Count>& state, Count systime);
 
