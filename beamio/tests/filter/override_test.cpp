@@ -191,6 +191,28 @@ TEST(override, refuses_members_of_the_wrong_type_before_any_packet_is_read) {
     }
 }
 
+TEST(override, refuses_identification_elements_that_are_neither_numbers_nor_texts) {
+    // The reader gives null as the text "null", and an array or an object as an element with children.
+    const std::pair<std::string, const char*> identifications[] = {
+        {R"("ID": [1, null], "contentID": [])", "ID[1]"},
+        {R"("ID": [[1], 0], "contentID": [])", "ID[0]"},
+        {R"("ID": [1, 0], "contentID": [[[2], "S0001"]])", "contentID[0][0]"},
+        {R"("ID": [1, 0], "contentID": [[2, {"a": 1}]])", "contentID[0][1]"},
+    };
+    for (const auto& [identification, element] : identifications) {
+        const std::pair<std::string, std::string> placed[] = {
+            {side_file("", '{' + identification + '}'), "file_verification[0]."},
+            {side_file(entry(identification)), "packets[0].existing_packet_identification."},
+        };
+        for (const auto& [text, place] : placed) {
+            decoder_kzpmarker decoder(source_of(recording({head, air, data_start}), text), 1024, 340, true);
+            basic_buffer area;
+            EXPECT_FAILURE(decoder.read(area), std::runtime_error,
+                           "error: " + place + element + " in qzv file is not a number or a text");
+        }
+    }
+}
+
 TEST(override, refuses_a_new_packet_longer_than_its_kind_takes_before_building_it) {
     // A scan_segments_fov packet holds at most 3 elements of 3 values.
     const auto values = [](size_t count) {
