@@ -55,7 +55,7 @@ void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_ve
     packet_id identity;
     packet current;
     bool section_ended = false;
-    while (!section_ended) {
+    for (bool opens_section = true; !section_ended; opens_section = false) {
         in >> identity >> current;
         if (in.at_end)
             return;
@@ -69,7 +69,7 @@ void copy_header_section(kzp_istream& in, kzp_ostream& out, const ptree& file_ve
             if (verify_packet(current, file_verification))
                 --pending;
         } else {
-            keep = override_packet(current, packets); // which may also have replaced it
+            keep = override_packet(current, packets, opens_section); // which may also have replaced it
         }
         if (keep)
             out << current.identity() << current;

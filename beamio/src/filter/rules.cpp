@@ -202,11 +202,19 @@ void check_header_replacement(const packet& old, const packet& replacement) {
         throw std::runtime_error("error: cannot modify serial number or instrument type");
 }
 
-packet replacement_for(const std::string& entry, const packet& old, const ptree& new_packet) {
+/// The read connection would refuse the section as well, but only once all of it is written, and as its own fault.
+[[noreturn]] void refuse_header_loss(const std::string& entry, const std::string& what) {
+    throw std::runtime_error("error: " + entry + " in qzv file " + what +
+                             "; the header section must begin with a header packet");
+}
+
+packet replacement_for(const std::string& entry, const packet& old, const ptree& new_packet, bool opens_section) {
     const packet_id identity = identity_in(new_packet);
     packet replacement = build_packet(entry, identity, new_packet);
     if (identity.kind_of() == header::kind)
         check_header_replacement(old, replacement);
+    else if (opens_section)
+        refuse_header_loss(entry, "replaces the header packet by a packet of kind " + identity.packet_name());
     if (replacement.identity() != identity)
         throw std::runtime_error("override: content does not match packet id");
     return replacement;
@@ -221,15 +229,17 @@ bool verify_packet(const packet& candidate, const ptree& file_verification) {
     return false;
 }
 
-bool override_packet(packet& candidate, ptree& packets) {
+bool override_packet(packet& candidate, ptree& packets, bool opens_section) {
     for (auto entry = packets.begin(); entry != packets.end(); ++entry) {
         const auto existing = entry->second.get_child_optional("existing_packet_identification");
         if (!existing || !selects(*existing, candidate) || !shows_content(*existing, candidate))
             continue;
         const ptree& new_packet = std::as_const(entry->second).get_child("new_packet", empty_ptree);
         const bool keep = !new_packet.empty();
+        if (!keep && opens_section)
+            refuse_header_loss(name_of(*entry), "drops the header packet");
         if (keep)
-            candidate = replacement_for(name_of(*entry), candidate, new_packet);
+            candidate = replacement_for(name_of(*entry), candidate, new_packet, opens_section);
         packets.erase(entry);
         return keep;
     }

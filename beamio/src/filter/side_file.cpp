@@ -55,8 +55,8 @@ void number_or_text(const ptree& value, const std::string& place) {
 /// A verification entry, or the identification of an existing packet.
 void identification(const ptree& value, const std::string& place) {
     require(is_object(value), place, "an object");
-    member(value, "ID", place, array_of<anything>);
-    member(value, "contentID", place, array_of<array_of<anything>>);
+    member(value, "ID", place, array_of<number_or_text>);
+    member(value, "contentID", place, array_of<array_of<number_or_text>>);
 }
 
 void new_packet(const ptree& value, const std::string& place) {

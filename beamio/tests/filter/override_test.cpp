@@ -128,12 +128,9 @@ TEST(override, reports_faults) {
         {side_file(entry(any_head, new_head)), "error: cannot modify serial number or instrument type"},
         {side_file(entry(any_air, too_short)), "override: content does not match packet id"},
         {side_file(entry("", too_short)), "kzp_ostream: id mismatch: expected 13.0 got 0.0"},
-        {side_file(entry(any_head)), "internal error: parameter replacement 2"},
     };
     for (const auto& fault : cases)
         EXPECT_FAILURE(filtered({head, air, data_start}, fault.first), std::runtime_error, HasSubstr(fault.second));
-    EXPECT_FAILURE(filtered({head}, side_file(entry(any_head))), std::runtime_error,
-                   "internal error: parameter replacement 1");
     EXPECT_FAILURE(filtered({head, raw_packet({21, 1})}, "{}"), std::range_error, "Missing data for packet.");
     EXPECT_FAILURE(filtered({head, raw_packet({21, 2}, {0})}, "{}"), std::runtime_error,
                    "kzp_istream: id mismatch: expected 21.1 got 21.2");
@@ -188,6 +185,49 @@ TEST(override, refuses_members_of_the_wrong_type_before_any_packet_is_read) {
         decoder_kzpmarker decoder(source_of(recording({head, air, data_start}), text), 1024, 340, true);
         basic_buffer area;
         EXPECT_FAILURE(decoder.read(area), std::runtime_error, std::string("error: ") + message) << text;
+    }
+}
+
+TEST(override, refuses_identification_elements_that_are_neither_numbers_nor_texts) {
+    // The reader gives null as the text "null", and an array or an object as an element with children.
+    const std::pair<std::string, const char*> identifications[] = {
+        {R"("ID": [1, null], "contentID": [])", "ID[1]"},
+        {R"("ID": [[1], 0], "contentID": [])", "ID[0]"},
+        {R"("ID": [1, 0], "contentID": [[[2], "S0001"]])", "contentID[0][0]"},
+        {R"("ID": [1, 0], "contentID": [[2, {"a": 1}]])", "contentID[0][1]"},
+    };
+    for (const auto& [identification, element] : identifications) {
+        const std::pair<std::string, std::string> placed[] = {
+            {side_file("", '{' + identification + '}'), "file_verification[0]."},
+            {side_file(entry(identification)), "packets[0].existing_packet_identification."},
+        };
+        for (const auto& [text, place] : placed) {
+            decoder_kzpmarker decoder(source_of(recording({head, air, data_start}), text), 1024, 340, true);
+            basic_buffer area;
+            EXPECT_FAILURE(decoder.read(area), std::runtime_error,
+                           "error: " + place + element + " in qzv file is not a number or a text");
+        }
+    }
+}
+
+TEST(override, refuses_a_side_file_that_takes_the_header_away_before_writing_any_of_it) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "drops the header packet"},
+        {new_sync, "replaces the header packet by a packet of kind counter_sync"},
+        {R"("ID": [27, 0], "content": [1.5, 2, 3, 4])", "replaces the header packet by a packet of kind atmosphere"},
+    };
+    for (const auto& [replacement, what] : cases) {
+        const std::string text = side_file(entry(any_air, new_sync) + ',' + entry(any_head, replacement));
+        const std::string message =
+            "error: packets[1] in qzv file " + what + "; the header section must begin with a header packet";
+        for (const packets& stream : {packets{head, air, data_start}, packets{head}}) {
+            std::vector<char> output;
+            EXPECT_FAILURE(replace_parameters(std::make_shared<memory_rconnection>(framed(stream)),
+                                              std::make_shared<mem_wconnection>(output), text),
+                           std::runtime_error, message);
+            EXPECT_THAT(output, IsEmpty()) << what;
+            EXPECT_FAILURE(filtered(stream, text), std::runtime_error, message);
+        }
     }
 }
 
