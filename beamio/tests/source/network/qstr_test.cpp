@@ -18,6 +18,8 @@ using peer = qstr_server::peer;
 
 const std::string chunked = "CURRENT encoding=chunked\n";
 const std::string cut_short = "qstr_connection read, code: 2: Connection closed by the server within a chunk";
+const std::string closed_early =
+    "Unexpected server status: Connection closed by the server before the end of the transfer";
 
 std::string body_of(const std::string& answer) {
     const qstr_server server(answer);
@@ -93,7 +95,10 @@ TEST(qstr, tells_the_end_of_a_body_from_a_broken_one) {
     EXPECT_EQ(body_of(chunked + "1\na0\n0\n1\nbEOF\n"), "ab");
     EXPECT_EQ(body_of(chunked + "1\na0\n"), "a");
     EXPECT_FAILURE(body_of(chunked + "5 continuation-token=t\nab"), qstrconn_error, cut_short);
-    EXPECT_FAILURE(body_of(chunked + "1\na"), std::runtime_error, "Unexpected server status: ");
+    EXPECT_FAILURE(body_of(chunked + "1\na"), std::runtime_error, closed_early);
+    EXPECT_FAILURE(body_of(chunked), std::runtime_error, closed_early);
+    EXPECT_FAILURE(body_of(""), std::runtime_error, closed_early);
+    EXPECT_FAILURE(body_of("\n"), std::runtime_error, "Unexpected server status: ");
     EXPECT_FAILURE(body_of("CURR"), std::runtime_error, "Unexpected server status: CURR");
     EXPECT_FAILURE(body_of(std::string(0x10001, 'x')), std::runtime_error, "qstr_connection: line too long");
 }
