@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <future>
+#include <regex>
 
 namespace beamio::test {
 namespace {
@@ -128,6 +129,14 @@ TEST(qstr, fails_at_once_without_a_server) {
     EXPECT_FAILURE(qstr_rconnection(uri).open(), std::system_error, StartsWith("handle_connect, code: "));
     EXPECT_FAILURE(qstr_rconnection("qstr://127.0.0.1:no-such-service/").open(), std::runtime_error,
                    StartsWith("handle_resolve, code: "));
+}
+
+TEST(qstr, says_why_a_name_does_not_resolve) {
+    // A numeric host and an unknown service: the resolver fails without asking a name server.
+    const auto message = ::testing::Truly([](const std::string& text) {
+        return std::regex_match(text, std::regex("handle_resolve, code: -?[0-9]+: .+"));
+    });
+    EXPECT_FAILURE(qstr_rconnection("qstr://127.0.0.1:no-such-service/").open(), std::runtime_error, message);
 }
 
 TEST(qstr, refuses_a_port_number_beyond_16_bits_as_an_unknown_service) {
