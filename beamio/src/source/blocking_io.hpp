@@ -82,9 +82,10 @@ public:
             throw cancelled("Operation canceled");
     }
 
-    /// The first endpoint of `address`. A port number beyond 65535 fails as an unknown service does.
+    /// Sets `first` to the first endpoint of `address`, or returns why there is none. A port number beyond 65535 fails
+    /// as an unknown service does.
     template <class Resolver>
-    typename Resolver::endpoint_type resolve(Resolver& resolver, const network_address& address) {
+    error_code resolve(Resolver& resolver, const network_address& address, typename Resolver::endpoint_type& first) {
         typename Resolver::results_type endpoints;
         const auto start = [&](auto done) {
             if (is_beyond_16_bits(address.port))
@@ -92,8 +93,18 @@ public:
             else
                 resolver.async_resolve(address.host, address.port, Resolver::address_configured, done);
         };
-        check(run(start, endpoints), "handle_resolve");
-        return *endpoints.begin();
+        const error_code error = run(start, endpoints);
+        if (!error)
+            first = *endpoints.begin();
+        return error;
+    }
+
+    /// The first endpoint of `address`.
+    template <class Resolver>
+    typename Resolver::endpoint_type resolve(Resolver& resolver, const network_address& address) {
+        typename Resolver::endpoint_type first;
+        check(resolve(resolver, address, first), "handle_resolve");
+        return first;
     }
 
     /// From any thread; takes effect inside the running or the next `run`.

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* token_key = "continuation-token";
 constexpr const char* offset_key = "continuation-offset";
 constexpr const char* acknowledge_key = "acknowledge-token";
+constexpr const char* closed_early = "Connection closed by the server before the end of the transfer";
 
 /// Changes the case of ASCII letters only, whatever the locale.
 std::string in_case_of(char target_a, std::string_view text) {
@@ -35,8 +36,13 @@ std::optional<Number> from_string(std::string_view text) {
     return in >> number ? std::optional(number) : std::nullopt;
 }
 
-[[noreturn]] void refuse(const std::string& word, item_map& items) {
-    throw std::runtime_error(word == "ERROR" ? items["error-text"] : "Unexpected server status: " + word);
+/// Only a closed connection gives a line without even a line end.
+bool is_cut_off(std::string_view line) { return line.empty(); }
+
+[[noreturn]] void refuse(std::string_view line, const std::string& word, item_map& items) {
+    if (word == "ERROR")
+        throw std::runtime_error(items["error-text"]);
+    throw std::runtime_error("Unexpected server status: " + (is_cut_off(line) ? closed_early : word));
 }
 
 } // namespace
@@ -79,7 +85,7 @@ std::string qstr_transfer::apply_response_header(std::string_view line) {
     item_map items;
     const std::string word = parse_line(line, items);
     if (word != "FILE" && word != "CURRENT" && word != "ACTUAL")
-        refuse(word, items);
+        refuse(line, word, items);
     chunked = items["encoding"] == "chunked";
     chunk_remaining = 0;
     after_empty_chunk = false;
@@ -94,12 +100,11 @@ std::string qstr_transfer::apply_response_header(std::string_view line) {
 std::optional<std::string> qstr_transfer::apply_chunk_header(std::string_view line) {
     item_map items;
     const std::string word = parse_line(line, items);
-    // Only a closed connection gives a line without even a line end.
-    if (word == "EOF" || (line.empty() && after_empty_chunk))
+    if (word == "EOF" || (is_cut_off(line) && after_empty_chunk))
         return std::nullopt;
     const auto size = from_string<uint32_t>(word);
     if (!size)
-        refuse(word, items);
+        refuse(line, word, items);
     chunk_remaining = *size;
     after_empty_chunk = *size == 0;
     if (items.contains(token_key)) {

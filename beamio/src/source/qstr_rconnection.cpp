@@ -93,11 +93,20 @@ private:
     enum { awaiting_header, streaming, ended } state = awaiting_header;
 
     void send_request() {
-        const tcp::endpoint server = io.resolve(resolver, address);
+        const tcp::endpoint server = resolve();
         io.check(io.run([&](auto done) { socket.async_connect(server, done); }), "handle_connect");
         socket_end = {};
         state = awaiting_header;
         send_line(transfer.request());
+    }
+
+    tcp::endpoint resolve() {
+        tcp::endpoint server;
+        // Errors of the operating system leave as std::system_error, which adds their text. Those of the resolver,
+        // which have a category of their own except on Windows, get it here.
+        if (const error_code error = io.resolve(resolver, address, server))
+            throw qstrconn_error(error, "handle_resolve", is_from_system(error) ? "" : error.message());
+        return server;
     }
 
     void send_line(std::string line) {

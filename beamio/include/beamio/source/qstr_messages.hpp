@@ -21,6 +21,7 @@ std::string parse_line(std::string_view line, item_map& items);
 std::string build_request(const std::string& command, const item_map& parameters);
 
 /// What the lines exchanged so far say about a transfer. A line that refuses or breaks it throws std::runtime_error.
+/// An empty line, without even its line end, stands for a connection that the server has closed.
 struct qstr_transfer {
     /// `target` is the command and its items; `continuation` is empty, or what `continuation()` gave earlier.
     qstr_transfer(std::string_view target, std::string_view continuation);

@@ -10,7 +10,8 @@ namespace beamio {
 
 /// A stream fetched over TCP, from "qstr://host:port/command?key=value;key=value". When the connection fails with an
 /// error of the operating system, a reset say, and the server has handed out a continuation token, a read reconnects
-/// and resumes, trying for about five minutes. A connection that the server closes within a chunk is not resumed.
+/// and resumes, trying for about five minutes. A connection that the server closes before the end of the transfer is
+/// not resumed.
 /// Errors of the operating system leave as std::system_error, other network errors as `qstrconn_error`. Once the
 /// server has closed the connection or it has failed, a read answers at once, as the last one did.
 /// An empty chunk does not end the body: the read goes on to the next chunk header. A server that closes the connection

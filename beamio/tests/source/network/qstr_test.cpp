@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <future>
+#include <regex>
 
 namespace beamio::test {
 namespace {
@@ -18,6 +19,8 @@ using peer = qstr_server::peer;
 
 const std::string chunked = "CURRENT encoding=chunked\n";
 const std::string cut_short = "qstr_connection read, code: 2: Connection closed by the server within a chunk";
+const std::string closed_early =
+    "Unexpected server status: Connection closed by the server before the end of the transfer";
 
 std::string body_of(const std::string& answer) {
     const qstr_server server(answer);
@@ -93,7 +96,10 @@ TEST(qstr, tells_the_end_of_a_body_from_a_broken_one) {
     EXPECT_EQ(body_of(chunked + "1\na0\n0\n1\nbEOF\n"), "ab");
     EXPECT_EQ(body_of(chunked + "1\na0\n"), "a");
     EXPECT_FAILURE(body_of(chunked + "5 continuation-token=t\nab"), qstrconn_error, cut_short);
-    EXPECT_FAILURE(body_of(chunked + "1\na"), std::runtime_error, "Unexpected server status: ");
+    EXPECT_FAILURE(body_of(chunked + "1\na"), std::runtime_error, closed_early);
+    EXPECT_FAILURE(body_of(chunked), std::runtime_error, closed_early);
+    EXPECT_FAILURE(body_of(""), std::runtime_error, closed_early);
+    EXPECT_FAILURE(body_of("\n"), std::runtime_error, "Unexpected server status: ");
     EXPECT_FAILURE(body_of("CURR"), std::runtime_error, "Unexpected server status: CURR");
     EXPECT_FAILURE(body_of(std::string(0x10001, 'x')), std::runtime_error, "qstr_connection: line too long");
 }
@@ -123,6 +129,14 @@ TEST(qstr, fails_at_once_without_a_server) {
     EXPECT_FAILURE(qstr_rconnection(uri).open(), std::system_error, StartsWith("handle_connect, code: "));
     EXPECT_FAILURE(qstr_rconnection("qstr://127.0.0.1:no-such-service/").open(), std::runtime_error,
                    StartsWith("handle_resolve, code: "));
+}
+
+TEST(qstr, says_why_a_name_does_not_resolve) {
+    // A numeric host and an unknown service: the resolver fails without asking a name server.
+    const auto message = ::testing::Truly([](const std::string& text) {
+        return std::regex_match(text, std::regex("handle_resolve, code: -?[0-9]+: .+"));
+    });
+    EXPECT_FAILURE(qstr_rconnection("qstr://127.0.0.1:no-such-service/").open(), std::runtime_error, message);
 }
 
 TEST(qstr, refuses_a_port_number_beyond_16_bits_as_an_unknown_service) {
