@@ -100,7 +100,7 @@ systime_sync::times systime_sync::offer(counter<Count>& state, Count systime, Co
         return {last.systime, last.time};
 
     // The counter overflows at most once between the points of one lock. A first point may follow the last one, of an
-    // earlier lock, by any number of periods: it measures its rate across them, and the conversions follow it.
+    // earlier lock, by any number of periods: it measures its rate across them, and the shots follow it.
     const double overflows = started ? state.sync_overflows + (count < state.last_sync_systime ? 1 : 0)
                                      : first_overflows(state, count, sync_time);
     const double seconds = state.seconds(overflows, count);
@@ -117,7 +117,6 @@ systime_sync::times systime_sync::offer(counter<Count>& state, Count systime, Co
         return {last.systime, time};
     if (!started) {
         start(state);
-        plain.from_point = high_resolution.from_point = true;
     } else if (!synchronised && agrees) {
         history.clear();
         synchronised = has_reference = true;
@@ -140,16 +139,17 @@ systime_sync::times systime_sync::convert(counter<Count>& state, Count systime) 
     state.last_systime = count;
 
     state.converted = true;
+    bool from_point = false;
     if (!converted) {
         converted = true;
         while (history.size() > 1)
             history.pop_front();
-        state.from_point = state.from_point || has_reference;
+        from_point = has_reference;
     }
     // No shot lies half a period before the newest point, whose packet follows its edge by far less: such a count has
-    // overflowed unseen while the shots were silent.
+    // overflowed unseen while the shots were silent, as a point after a silence knows from the external clock.
     const double newest = history.back().systime;
-    if (std::exchange(state.from_point, false) || newest - state.seconds(state.overflows, count) > state.period() / 2)
+    if (from_point || newest - state.seconds(state.overflows, count) > state.period() / 2)
         state.overflows = nearest_periods(newest - state.seconds(0, count), state.period());
 
     const double seconds = state.seconds(state.overflows, count);

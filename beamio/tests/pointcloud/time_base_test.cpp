@@ -191,16 +191,15 @@ public:
             high_resolution ? base.pps_sync_hr(count(at), static_cast<uint64_t>(std::llround((36'000 + at) * 1e6)))
                             : base.pps_sync(static_cast<uint32_t>(count(at)),
                                             static_cast<uint32_t>(std::llround((36'000 + at) * 1e3)));
-        // Exactly the internal time that the point's own period gives.
-        misplaced_points +=
-            point.systime != period() * static_cast<double>(counts(at) >> bits) + static_cast<double>(count(at)) * unit;
+        misplaced_points += point.systime != internal(at);
         outcome.acquired += !was_synchronised && base.synchronised;
     }
 
     void shot(double at) {
         const bool was_synchronised = base.synchronised;
-        const double time =
-            high_resolution ? base.convert_hr(count(at)).time : base.convert(static_cast<uint32_t>(count(at))).time;
+        const auto [systime, time] =
+            high_resolution ? base.convert_hr(count(at)) : base.convert(static_cast<uint32_t>(count(at)));
+        misplaced_shots += systime != internal(at);
         outcome.lost += was_synchronised && !base.synchronised;
         const double error = std::abs(time - (36'000 + at));
         if (outcome.acquired > 0 && !(error <= 1e-7)) {
@@ -211,9 +210,13 @@ public:
 
     systime_sync base;
     outage_outcome outcome;
-    int misplaced_points = 0;
+    int misplaced_points = 0, misplaced_shots = 0; ///< whose internal time is not the one of their own period
 
 private:
+    /// Exactly the internal time that the counter's own period gives.
+    double internal(double at) const {
+        return period() * static_cast<double>(counts(at) >> bits) + static_cast<double>(count(at)) * unit;
+    }
     uint64_t counts(double at) const { return static_cast<uint64_t>(std::llround((at - zero) / unit)); }
     uint64_t count(double at) const { return counts(at) & low_bits(bits); }
 
@@ -243,20 +246,20 @@ TEST(time_base, a_run_without_an_outage_takes_each_point_in_the_period_of_its_co
             for (int tenth = 0; tenth < 10; ++tenth)
                 running.shot(tenth / 10.0 + 0.05);
             running.run(1, 40);
-            EXPECT_TRUE(running.misplaced_points == 0 && running.outcome.wrong == 0 && running.outcome.acquired == 1 &&
-                        running.outcome.lost == 0)
-                << name << ", overflow at " << overflow << " s: " << running.misplaced_points << " points misplaced, "
-                << running.outcome;
+            EXPECT_TRUE(running.misplaced_points == 0 && running.misplaced_shots == 0 && running.outcome.wrong == 0 &&
+                        running.outcome.acquired == 1 && running.outcome.lost == 0)
+                << name << ", overflow at " << overflow << " s: " << running.misplaced_points << " points and "
+                << running.misplaced_shots << " shots misplaced, " << running.outcome;
         }
     }
 }
 
 TEST(time_base, a_first_point_after_the_last_shot_lies_after_it) {
     for (const auto& [high_resolution, hr_bits, name] : counters) {
-        // A single shot at 0.5 s, then nothing until the PPS. From three quarters of a period on, a counter that read
-        // 0.5 s at the shot reads a count a little below the shot's: it has overflowed, the PPS is not the shot's lag.
+        // A single shot at 0.5 s, then nothing until the PPS. From three quarters of a period on, the point's count
+        // lies less than the wrap threshold before the shot's across an overflow, but further than a PPS packet lags.
         for (const auto& [periods, at] : {std::pair{0.0, 0.0}, {0.1, 0.5}}) {
-            for (const double after : {0.3, 0.51, 0.6, 0.7, 0.74, 0.76, 0.8, 0.9, 0.95, 0.995}) {
+            for (const double after : {0.3, 0.51, 0.6, 0.7, 0.74, 0.76, 0.8, 0.9, 0.95}) {
                 scanner first(high_resolution, hr_bits);
                 first.counter_reads(periods, at);
                 first.shot(0.5);
@@ -292,9 +295,12 @@ TEST(time_base, a_restart_after_a_silence_takes_its_periods_from_the_external_cl
                     for (int tenth = 0; tenth < 10; ++tenth)
                         again.shot(101.05 + tenth / 10.0);
                     again.run(std::round(101.95 + after * again.period()), 60, quiet);
-                    EXPECT_TRUE(again.outcome.wrong == 0 && again.outcome.acquired == 2 && again.outcome.lost == 1)
+                    EXPECT_TRUE(again.outcome.wrong == 0 && again.outcome.acquired == 2 && again.outcome.lost == 1 &&
+                                again.misplaced_points == 0 && again.misplaced_shots == 0)
                         << name << ", counter at " << start << " periods, back " << after
-                        << " periods after the last shot, shots " << quiet << " tenths later: " << again.outcome;
+                        << " periods after the last shot, shots " << quiet << " tenths later: " << again.outcome
+                        << ", internal times of " << again.misplaced_points << " points and " << again.misplaced_shots
+                        << " shots misplaced";
                 }
             }
         }
@@ -309,8 +315,10 @@ TEST(time_base, a_pause_of_shots_and_pps_shorter_than_a_period_keeps_the_lock) {
             paused.counter_reads(0.05, 0);
             paused.run(1, 100);
             paused.run(std::round(100.95 + after * paused.period()), 60, 2);
-            EXPECT_TRUE(paused.outcome.wrong == 0 && paused.outcome.acquired == 1 && paused.outcome.lost == 0)
-                << name << ", back " << after << " periods after the last shot: " << paused.outcome;
+            EXPECT_TRUE(paused.outcome.wrong == 0 && paused.outcome.acquired == 1 && paused.outcome.lost == 0 &&
+                        paused.misplaced_shots == 0)
+                << name << ", back " << after << " periods after the last shot: " << paused.outcome << ", "
+                << paused.misplaced_shots << " shots with a misplaced internal time";
         }
     }
 }

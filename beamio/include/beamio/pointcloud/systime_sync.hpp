@@ -52,9 +52,8 @@ private:
         Count systime_mask = 0;
         Count wrap_threshold = 0;
 
-        bool converted = false;  ///< since `configure`
-        bool has_point = false;  ///< since `configure`
-        bool from_point = false; ///< the next conversion takes its overflows from the newest point
+        bool converted = false; ///< since `configure`
+        bool has_point = false; ///< since `configure`
         // Overflows are whole numbers of either sign, and only ever enter a product of doubles.
         Count last_systime = 0;
         double overflows = 0;
