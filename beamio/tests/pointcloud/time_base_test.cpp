@@ -323,6 +323,23 @@ TEST(time_base, a_pause_of_shots_and_pps_shorter_than_a_period_keeps_the_lock) {
     }
 }
 
+TEST(time_base, a_shot_that_comes_seconds_after_newer_points_keeps_its_period) {
+    for (const auto& [high_resolution, hr_bits, name] : counters) {
+        // The shots reach the stream 3 s after the PPS of their time, those before an overflow after points past it.
+        scanner behind(high_resolution, hr_bits);
+        behind.counter_reads(1, 30);
+        for (int tenth = 10; tenth < 600; ++tenth) {
+            if (tenth % 10 == 0)
+                behind.pps(tenth / 10);
+            if (tenth >= 40)
+                behind.shot(tenth / 10.0 - 3 + 0.05);
+        }
+        EXPECT_TRUE(behind.outcome.wrong == 0 && behind.misplaced_shots == 0 && behind.outcome.acquired == 1 &&
+                    behind.outcome.lost == 0)
+            << name << ": " << behind.outcome << ", " << behind.misplaced_shots << " shots misplaced";
+    }
+}
+
 TEST(time_base, a_first_pps_edge_before_an_overflow_that_a_shot_has_passed_lies_before_it) {
     for (const auto& [high_resolution, hr_bits, name] : counters) {
         for (const double lead : {0.001, 0.5}) {
