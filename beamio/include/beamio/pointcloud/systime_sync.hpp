@@ -28,6 +28,8 @@ public:
     times pps_sync_hr(uint64_t systime_hr, uint64_t sync_time_hr);
 
     /// The external time is NaN without `has_reference`. A value too long after the last point clears `synchronised`.
+    /// A value whose time would fall more than half a period before the newest point has overflowed unseen, and takes
+    /// the period nearest to that point.
     times convert(uint32_t systime);
     times convert_hr(uint64_t systime_hr);
 
